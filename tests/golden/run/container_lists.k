@@ -1,7 +1,7 @@
-// expect-result: 16383
+// expect-result: 32767
 // List and its iterator; for-each over a List of ints and of the program's
 // own objects; a List kept in a field, passed to a method and returned. Each
-// check sets one bit of the result, so all fourteen give 2^14 - 1 = 16383.
+// check sets one bit of the result, so all fifteen give 2^15 - 1 = 32767.
 class Item {
     public int w;
     public Item(int v) { w = v; }
@@ -78,6 +78,16 @@ int main(String[] args) {
     if (all == "abd") ok |= 4096;
     // A return from inside the loop leaves it with the first square above 10.
     if (firstAbove(squares(5), 10) == 16) ok |= 8192;
+    // Through an iterator: insert before the item it stands at, then remove
+    // that item; addAll appends an array's elements.
+    List<int> n = squares(3);                   // 1 4 9
+    List.Iterator<int> at = n.iterator();
+    at.next();                                  // gives 1, now at 4
+    n.insert(at, 2);                            // 1 2 4 9, still at 4
+    n.remove(at);                               // 1 2 9
+    int[] extra = {5, 6};
+    n.addAll(extra);                            // 1 2 9 5 6
+    if (sum(n) == 23 && n.get(2) == 9 && n.size() == 5) ok |= 16384;
     return ok;
 }
 int firstAbove(List<int> l, int limit) {

@@ -1,8 +1,8 @@
-// expect-result: 8191
+// expect-result: 32767
 // Vector and Map: every method as its class declares it, for-each over a
 // Vector's items and over a Map's keys (in the order of the key type's
 // comparison: numbers and Strings ascending, a class by its operators), the
-// Map's iterator. Each check sets one bit: thirteen give 2^13 - 1 = 8191.
+// Map's iterator. Each check sets one bit: fifteen give 2^15 - 1 = 32767.
 class Point {
     public int x;
     public int y;
@@ -91,5 +91,15 @@ int main(String[] args) {
     Map.Iterator<Point, int> first = at.iterator();
     first.setValue(8);
     if (at.get(new Point(1, 5)) == 8 && first.getKey().y == 5) ok |= 4096;
+    // remove through an iterator: the entry it stands at, (1,5).
+    at.remove(first);
+    if (at.size() == 2 && !at.containsKey(new Point(1, 5)) && at.get(new Point(2, 1)) == 1) ok |= 8192;
+    // A Vector of Strings: addAll, remove by object, by position.
+    Vector<String> vs = new Vector<String>();
+    String[] abc = {"a", "b", "c", "d"};
+    vs.addAll(abc);                             // a b c d
+    vs.remove("b");                             // a c d
+    vs.remove(0);                               // c d
+    if (vs.size() == 2 && vs.get(0) == "c" && vs.indexOf("d") == 1) ok |= 16384;
     return ok;
 }

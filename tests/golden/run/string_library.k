@@ -1,6 +1,6 @@
-// expect-result: 65535
-// String's methods and StringBuffer, each check one bit: sixteen checks
-// give 2^16 - 1 = 65535.
+// expect-result: 131071
+// String's methods and StringBuffer, each check one bit: seventeen checks
+// give 2^17 - 1 = 131071.
 int main(String[] args) {
     int ok = 0;
     String s = "hello, world";
@@ -49,5 +49,15 @@ int main(String[] args) {
     StringBuffer from = new StringBuffer("abc");
     from.append("de");
     if (from.toString() == "abcde" && from.length() == 5) ok |= 32768;
+    // += on a StringBuffer, clear; a range replaced; searches from an offset:
+    // "abcabc" has b at 1 and 4, the last one starting at or before 3 is 1,
+    // and the first c from 3 on is at 5.
+    StringBuffer acc = new StringBuffer();
+    acc += "ab";
+    acc += 3;
+    String joinedAcc = acc.toString();
+    acc.clear();
+    if (joinedAcc == "ab3" && acc.length() == 0 && "abcdef".replace(1, 3, "XY") == "aXYdef"
+            && "abcabc".lastIndexOf("b", 3) == 1 && "abcabc".indexOf("c", 3) == 5) ok |= 65536;
     return ok;
 }

@@ -1,8 +1,8 @@
-// expect-result: 63
+// expect-result: 255
 // synchronized blocks left by their end, by return, by break and continue
 // in a loop and by a throw: the lock is released on every way out (the
 // evaluator refuses a return that still holds a lock), and what the block
-// did before leaving stays done. Each check one bit: 2^6 - 1 = 63.
+// did before leaving stays done. Each check one bit: 2^8 - 1 = 255.
 class Account {
     public int balance;
     public Object guard;
@@ -47,7 +47,41 @@ int main(String[] args) {
     // Nested blocks on two objects, left by one return from the inner one.
     if (nested(a, new Account(1)) == 13) ok |= 16;
     if (a.take(2) == 10) ok |= 32;              // 12 - 2: every lock was given back
+    // Blocks inside a for-each over a List: continue skips 3, break stops at
+    // 40, and the loop's own return leaves through the block: 1 + 5 = 6.
+    List<int> l = new List<int>();
+    l.add(1); l.add(3); l.add(5); l.add(40); l.add(7);
+    if (eachLocked(l, a, false) == 6 && eachLocked(l, a, true) == 40) ok |= 64;
+    // A throw out of a block inside a for-each, caught outside the loop.
+    int caught = 0;
+    try {
+        int x;
+        for (x : l) {
+            synchronized (a.guard) {
+                if (x == 5) throw new IllegalArgumentException("five");
+                caught += x;                    // 1 + 3
+            }
+        }
+    } catch (IllegalArgumentException e) {
+        caught = caught * 10 + 5;               // 45
+    }
+    if (caught == 45 && a.take(0) == 10) ok |= 128;
     return ok;
+}
+int eachLocked(List<int> l, Account a, bool returnBig) {
+    int sum = 0;
+    int x;
+    for (x : l) {
+        synchronized (a.guard) {
+            if (x == 3) continue;
+            if (x > 20) {
+                if (returnBig) return x;
+                break;
+            }
+            sum += x;
+        }
+    }
+    return sum;
 }
 int nested(Account a, Account b) {
     synchronized (a.guard) {
