@@ -66,7 +66,8 @@ int main(String[] args) {
         seen = seen + it.getKey() + it.getValue();
         it.next();
     }
-    if (seen == "2two5FIVE") ok |= 256;
+    names.clear();
+    if (seen == "2two5FIVE" && names.size() == 0 && !names.containsKey(2)) ok |= 256;
     // A Map kept in a field, keyed by Strings: counts of b a b c b a.
     Registry r = new Registry();
     r.see("b"); r.see("a"); r.see("b"); r.see("c"); r.see("b"); r.see("a");

@@ -48,7 +48,9 @@ int main(String[] args) {
     if (sb.toString().substring(0, 5) == "[xn=1") ok |= 16384;
     StringBuffer from = new StringBuffer("abc");
     from.append("de");
-    if (from.toString() == "abcde" && from.length() == 5) ok |= 32768;
+    StringBuffer sized = new StringBuffer(16);  // a capacity, not a text
+    sized.append('z');
+    if (from.toString() == "abcde" && from.length() == 5 && sized.toString() == "z") ok |= 32768;
     // += on a StringBuffer, clear; a range replaced; searches from an offset:
     // "abcabc" has b at 1 and 4, the last one starting at or before 3 is 1,
     // and the first c from 3 on is at 5.
