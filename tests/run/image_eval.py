@@ -3,11 +3,14 @@
 part of the instruction set whole-program tests use (integer, long, bool and
 double arithmetic, moves, compares and jumps, switch tables, the loop
 instructions, calls of source methods and of `==`/`!=` operator methods,
-fields, arrays, classes nested in classes and anonymous classes, casts,
-throw/catch/finally with the exception classes of the runtime catalogue
-(their constructors, with a message or without, and getMessage), String
-values: literals, joining by `+`, length(), equality, compare() and
-switches over Strings).
+fields, arrays and array casts, classes nested in classes and anonymous
+classes, classes deriving from Object, casts, throw/catch/finally with the
+exception classes of the runtime catalogue (their constructors, with a
+message or without, and getMessage), synchronized blocks (their action
+scopes and locks), the object intrinsics hash(), toString() and getClass(),
+and the runtime library users call most: String's and StringBuffer's
+methods, Vector, List, Map and their iterators, and for-each loops over
+them (the table LIBRARY below says which methods, and what each means).
 Any other opcode stops the run with a message naming it.
 
     image_eval.py IMAGE [--trace]
@@ -40,7 +43,11 @@ has run reads the type's zero; main's args is an empty array. A String is a
 value (equal texts are one String); of compare() only the sign is known, and
 texts beyond ASCII, whose length the runtime counts its own way, are not run.
 An element store converts by the type its index operand carries, which must
-be the array's element type. An operand of a value type (byte to bool) holds
+be the array's element type (the generic mov_elem with a long immediate
+index, which packs surplus arguments into an Object[], stores by the array's
+own). A stack slot, field or static read through a String or object operand
+holds a reference, or a number stored through such an operand (an enum's
+value): a number stored as a value is refused there. An operand of a value type (byte to bool) holds
 a number, and so does every operand of arithmetic, increments, compares of
 loops and complements: anything else there stops the run. The message of an
 exception the machine raises is the runtime's own, and a read of it stops.
@@ -88,6 +95,7 @@ RUNTIME_MESSAGE = object()  # the message of an exception the machine raises
 TYPE_NAMES = {1: "a byte", 2: "a char", 3: "a short", 4: "an int", 5: "a long", 6: "a float", 7: "a double",
               8: "a bool", 9: "a String", 11: "an object"}
 VALUE_TYPES = (1, 2, 3, 4, 5, 6, 7, 8)
+REFERENCE_TYPES = (9, 11)  # String and object operands carry references
 INT_OPS = {"add": lambda x, y: x + y, "sub": lambda x, y: x - y, "mul": lambda x, y: x * y,
            "shl": lambda x, y: x << y, "shr": lambda x, y: x >> y, "and": lambda x, y: x & y,
            "or": lambda x, y: x | y, "xor": lambda x, y: x ^ y}
@@ -139,12 +147,25 @@ def numeric(value, where, wanted="a number"):
 class Coded(int):
     """An integral or bool value as a push passes it, with the data type of
     the pushed operand: a parameter of any type (String's `+`) is given the
-    value and its type, and a character reads otherwise than its code."""
+    value and its type, and a character reads otherwise than its code. Code
+    11 marks a number stored through an object operand (reference_typed)."""
 
     def __new__(cls, value, code):
         obj = super().__new__(cls, value)
         obj.code = code
         return obj
+
+
+def reference_typed(value, dtype):
+    """A number stored through a String or object operand (an enum's value
+    is typed by its enum class) is kept as one the code takes for such."""
+    if dtype in REFERENCE_TYPES and isinstance(value, int) and not as_reference(value):
+        return Coded(value, 11)
+    return value
+
+
+def as_reference(value):
+    return isinstance(value, Coded) and value.code == 11
 
 
 class Obj:
@@ -158,12 +179,51 @@ class Obj:
 
 
 class Arr:
-    def __init__(self, items, code):
+    def __init__(self, items, code, elem=None, dims=1):
         self.items = items
         self.code = code  # the element type: a type code, 11 for objects and arrays
+        # The innermost element class, ("sys", number) or ("holder", address),
+        # and the number of dimensions: what an array cast tests.
+        self.elem, self.dims = elem, dims
 
     def __repr__(self):
         return "an array of %d" % len(self.items)
+
+
+class Native:
+    """An object of a runtime-library class: a StringBuffer (its text), a
+    Vector or a List (its items), a Map (its keys in order and their values,
+    and the key class's operator slots), an iterator (what it walks and where
+    it stands)."""
+
+    def __init__(self, number):
+        self.number = number
+        self.text, self.items, self.values, self.operators = "", [], [], None
+        self.owner, self.at = None, 0
+
+    def __repr__(self):
+        return "an object of the runtime's %s" % LIBRARY_CLASSES[self.number]
+
+
+class RuntimeText:
+    """What toString() gives for an object: a text the runtime formats. Of it
+    only this is known: it equals the text of the same object."""
+
+    def __init__(self, obj):
+        self.obj = obj
+
+    def __repr__(self):
+        return "the runtime's text of %s" % describe(self.obj)
+
+
+class ClassValue:
+    """What getClass() gives: one value per class, so the same class compares equal."""
+
+    def __init__(self, ident):
+        self.ident = ident
+
+    def __repr__(self):
+        return "the Class value of %s" % (self.ident,)
 
 
 class Closure:
@@ -263,6 +323,16 @@ def exception_methods(number, name):
 SYS_KLASS = {number: Klass(name, None if base is None else ("sys", base), ("sys", number),
                            dynamic=exception_methods(number, name), nfields=2)
              for number, (name, base) in CATALOGUE_EXCEPTIONS.items()}
+
+
+# Every object's root class: no fields, no methods of its own.
+SYS_KLASS[OBJECT_CLASS] = Klass("Object", None, ("sys", OBJECT_CLASS))
+# The runtime-library classes whose methods the evaluator runs (the table LIBRARY).
+LIBRARY_CLASSES = {10: "String", 37: "StringBuffer", 40: "Vector", 41: "List", 42: "List.Iterator", 43: "Map",
+                   44: "Map.Iterator"}
+STRING, BUFFER, VECTOR, LIST, LIST_ITERATOR, MAP, MAP_ITERATOR = 10, 37, 40, 41, 42, 43, 44
+# A method of a runtime-library class as its descriptor names it.
+LibraryMethod = collections.namedtuple("LibraryMethod", "number slot static")
 
 
 def catalogue_klass(number):
@@ -400,6 +470,9 @@ class Image:
         if ops[1][0] != 30:
             raise EvalError("catalogue method record at 0x%X without its link name" % record)
         descriptor = ops[0][2]
+        if descriptor >> 48 in LIBRARY_CLASSES:
+            return LibraryMethod(descriptor >> 48, descriptor & 0xFFFFFFFF,
+                                 (descriptor >> 32) & 0xFFFF == STATIC_CALL)
         return catalogue_method(descriptor >> 48, (descriptor >> 32) & 0xFFFF == STATIC_CALL,
                                 self.resource_text(after + ops[1][2]))
 
@@ -490,10 +563,23 @@ class Machine:
         self.catch_slots = {}
         self.pc = 192
         self.result = None
+        self.steps = 0
+        self.seh_floor = 0  # regions below it belong to the caller of a method the runtime runs
+        self.locks = []  # lock records held, innermost last
+        self.closing = []  # where each action scope whose cleanup runs goes on
+        self.hashes = {}  # id of an object -> (the object, its hash)
+        self.class_values = {}
 
     def depths(self):
         return (len(self.stack), len(self.saved_regs), len(self.this_stack), len(self.seh),
-                len(self.pending_catch), len(self.finally_stack))
+                len(self.pending_catch), len(self.finally_stack), len(self.locks))
+
+    def region(self):
+        """What a protected region or an action scope restores when an
+        exception leaves it."""
+        return {"frames": len(self.frames), "stack": len(self.stack), "this": len(self.this_stack),
+                "saved": len(self.saved_regs), "self": self.this, "finally": len(self.finally_stack),
+                "pending": len(self.pending_catch), "action": False}
 
     # Operands -------------------------------------------------------------
     def field_object(self):
@@ -538,6 +624,12 @@ class Machine:
             if box[key] is UNSET:
                 raise EvalError("read of %s before any store" % operand_name(op, next_pc))
             found = box[key]
+            # A machine that counts references by operand type would take a
+            # number stored as a value for a reference. (A number stored
+            # through a reference operand, an enum's value, is read so;
+            # registers hold whatever the last instruction left.)
+            if dtype in REFERENCE_TYPES and kind != 21 and isinstance(found, (int, float)) and not as_reference(found):
+                raise EvalError("%s %s, read as %s" % (holding(op, next_pc), describe(found), TYPE_NAMES[dtype]))
         return convert(found, dtype, holding(op, next_pc))
 
     def number(self, op, next_pc):
@@ -601,7 +693,7 @@ class Machine:
 
     def write(self, op, value, next_pc):
         box, key = self.cell(op, next_pc)
-        box[key] = convert(value, op[1], operand_name(op, next_pc) + " is given")
+        box[key] = reference_typed(convert(value, op[1], operand_name(op, next_pc) + " is given"), op[1])
 
     def member_cell(self, obj, field_op):
         if obj is None:
@@ -688,6 +780,27 @@ class Machine:
             klass = self.base_of(klass)
         return False
 
+    def is_instance(self, value, want):
+        """Whether a value (not nilptr) is an object of the class want names."""
+        if want == ("sys", OBJECT_CLASS):
+            return True
+        if want[0] == "sys" and want[1] in LIBRARY_CLASSES:
+            return library_object(value) == want[1]
+        if want[0] == "sys" and want[1] not in CATALOGUE_EXCEPTIONS:
+            catalogue_klass(want[1])
+        return isinstance(value, Obj) and self.derives(value.klass, want)
+
+    def element_fits(self, have, want):
+        """Whether an array whose elements are of the class have is an array of want."""
+        if have == want:
+            return True
+        if have[0] == "sys" and have[1] in SYSCLASS_TYPE:
+            return False  # an array of a value type is that type's array only
+        if want == ("sys", OBJECT_CLASS):
+            return True
+        klass = self.img.klass(have[1]) if have[0] == "holder" else catalogue_klass(have[1])
+        return self.derives(klass, want)
+
     def new_object(self, klass, outer):
         obj = Obj(klass, klass.nfields, outer)
         for index, holder in klass.class_fields:
@@ -707,8 +820,8 @@ class Machine:
         kind, _, value = target_op
         if kind in (19, 37, 39):
             record = next_pc + value
-        elif kind == 16 and isinstance(self.this, str):
-            return self.string_call(value & 0xFFFFFFFF, self.pop_args(nargs), next_pc)
+        elif kind == 16 and library_object(self.this) is not None:
+            return self.library_call(library_object(self.this), value & 0xFFFFFFFF, self.pop_args(nargs), next_pc)
         elif kind in (16, 34):
             klass = self.klass_of(self.this)
             table = klass.dynamic if kind == 16 else klass.static
@@ -723,7 +836,15 @@ class Machine:
             return self.catalogue_call(record, args, next_pc)
         number = self.img.u32(record)
         if number == 2:  # a catalogue method
-            return self.catalogue_call(self.img.catalogue_method(record), args, next_pc)
+            method = self.img.catalogue_method(record)
+            if isinstance(method, LibraryMethod):
+                if method.static:
+                    not_modelled("the static method of slot %d of %s" % (method.slot, LIBRARY_CLASSES[method.number]))
+                if library_object(self.this) != method.number:
+                    raise EvalError("%s's method of slot %d called on %s"
+                                    % (LIBRARY_CLASSES[method.number], method.slot, describe(self.this)))
+                return self.library_call(method.number, method.slot, args, next_pc)
+            return self.catalogue_call(method, args, next_pc)
         # A function's record is a jmp to its code; a base class's instance
         # code is called at its first instruction.
         name, ops, after = self.img.decode(record)
@@ -770,33 +891,53 @@ class Machine:
         del self.stack[len(self.stack) - nargs:]
         return args
 
-    # Strings ----------------------------------------------------------------
-    def string_call(self, slot, args, next_pc):
-        """A String method: the runtime's member of String's instance table at
-        the slot, as its declaration means it; the result is in eax."""
-        text = self.this
-        name = STRING_METHODS[slot] if slot < len(STRING_METHODS) else "#%d" % slot
-        if slot not in (7, 15, 42, 68, 69, 70):
-            raise EvalError("call of String's %s (slot %d) is outside the evaluated subset" % (name, slot))
-        if len(args) != (0 if slot == 7 else 1):
-            raise EvalError("call of String's %s (slot %d) with %d arguments" % (name, slot, len(args)))
-        if slot == 7:
-            self.regs[0] = len(ascii_only(text))
-        elif slot == 15:
-            self.regs[0] = text + text_of(args[0])
-        elif slot in (42, 69, 70):
-            other = args[0]
-            if other is not None and not isinstance(other, str):
-                raise EvalError("String's %s of %s" % (name, describe(other)))
-            self.regs[0] = int((other == text) != (slot == 70))
-        elif slot == 68:
-            other = args[0]
-            if not isinstance(other, str):
-                raise EvalError("String's compare with %s" % describe(other))
-            # Only the order is known of the runtime's answer: its sign.
-            a, b = ascii_only(text).encode(), ascii_only(other).encode()
-            self.regs[0] = (a > b) - (a < b)
+    # The runtime library ------------------------------------------------------
+    def library_call(self, number, slot, args, next_pc):
+        """A method of a runtime-library class, called on `this`, as its row
+        of LIBRARY means it; its result goes to eax."""
+        function = LIBRARY.get((number, slot))
+        if function is None:
+            name = STRING_METHODS[slot] if number == STRING and slot < len(STRING_METHODS) else "#%d" % slot
+            not_modelled("%s's method %s (slot %d)" % (LIBRARY_CLASSES[number], name, slot))
+        try:
+            result = function(self, self.this, *args)
+        except TypeError as error:
+            raise EvalError("%s's method of slot %d called with %d arguments (%s)"
+                            % (LIBRARY_CLASSES[number], slot, len(args), error)) from None
+        if result is not NO_RESULT:
+            self.regs[0] = result
         return next_pc
+
+    def invoke(self, obj, slot, args):
+        """Runs the method of obj's class at the dynamic slot, as the runtime
+        calls a program's method (a Map's key operator), to its return: the
+        value it leaves in eax. The registers are the caller's again after
+        it; an exception it lets out is the caller's."""
+        record = self.klass_of(obj).dynamic[slot]
+        if isinstance(record, CatalogueMethod):
+            raise EvalError("the runtime's call of the catalogue method %s" % record.link)
+        name, ops, after = self.img.decode(record)
+        code = after + ops[0][2] if name == "Jmp" and ops[0][0] == 19 else record
+        saved = (self.pc, list(self.regs), self.seh_floor)
+        self.this_stack.append(self.this)
+        self.this = obj
+        depth = len(self.frames)
+        self.pc = self.enter(code, list(args), -1)
+        self.seh_floor = len(self.seh)
+        try:
+            self.run(depth)
+        finally:
+            self.pc, self.seh_floor = saved[0], saved[2]
+        result = self.regs[0]
+        self.regs = saved[1]
+        self.this = self.this_stack.pop()
+        return result
+
+    @staticmethod
+    def truth(value):
+        if value not in (0, 1):
+            raise EvalError("a key operator answered %s, not a bool" % describe(value))
+        return bool(value)
 
     def leave(self):
         """Pops the frame of a return, which must leave the machine as the call found it."""
@@ -804,7 +945,7 @@ class Machine:
         now = self.depths()
         if now != frame.depths:
             parts = ("pushed values", "saved register sets", "`this` loads", "open protected regions",
-                     "mapseh entries", "pending finally exits")
+                     "mapseh entries", "pending finally exits", "locks held")
             diff = ["%d %s (%d at the call)" % (n, part, w) for part, n, w in zip(parts, now, frame.depths) if n != w]
             raise EvalError("return with %s: a fault in the image" % ", ".join(diff))
         self.frames.pop()
@@ -819,7 +960,7 @@ class Machine:
 
     def throw(self, obj):
         """Unwinds to the innermost region that takes obj; returns the next pc."""
-        while self.seh:
+        while len(self.seh) > self.seh_floor:
             region = self.seh[-1]
             while len(self.frames) > region["frames"]:
                 self.frames.pop()
@@ -829,6 +970,12 @@ class Machine:
             del self.pending_catch[region["pending"]:]
             self.this = region["self"]
             del self.finally_stack[region["finally"]:]
+            if region["action"]:
+                self.seh.pop()
+                if region["cleanup"] is not None:
+                    self.closing.append(("throw", obj))
+                    return region["cleanup"]
+                continue
             if not region["handling"]:
                 for want, handler in region["catches"]:
                     if isinstance(obj, Obj) and self.derives(obj.klass, want):
@@ -867,12 +1014,13 @@ class Machine:
         return self.catch_slots[key]
 
     # The loop ---------------------------------------------------------------
-    def run(self):
-        steps = 0
+    def run(self, depth=None):
+        """Runs to main's return, or (depth given) until the frames are
+        back to depth."""
         name, at = "the start", self.pc
-        while self.result is None:
-            steps += 1
-            if steps > self.STEP_LIMIT:
+        while self.result is None and (depth is None or len(self.frames) > depth):
+            self.steps += 1
+            if self.steps > self.STEP_LIMIT:
                 raise EvalError("step limit reached at 0x%X (a loop that does not end?)" % self.pc)
             try:
                 decoded = self.img.decode(self.pc)
@@ -895,6 +1043,602 @@ class Machine:
             except (ValueError, IndexError, KeyError, AttributeError, struct.error) as error:
                 raise EvalError("%s at 0x%X: %s: %s" % (name, at, type(error).__name__, error)) from None
         return self.result
+
+
+# The runtime library -------------------------------------------------------
+# Each method the evaluator runs is one row of LIBRARY, keyed by (class
+# number, slot of the class's method table), with its plain meaning: what its
+# name and its declaration (parameters, result, the exceptions it declares)
+# say. Where they leave the answer to the runtime (an order it chooses, a text
+# it formats, an index out of range in a method that declares no exception
+# for it, an empty piece of a split) the run stops with "not modelled"; where
+# a declaration names the one exception a method throws for a bad argument,
+# the evaluator raises it. A row's function is given the machine, the object
+# the method is called on and the pushed arguments; it returns the result,
+# which goes to eax, or NO_RESULT.
+LIBRARY = {}
+NO_RESULT = object()  # a constructor or a void method: eax keeps what it held
+ILLEGAL_ARGUMENT = 30
+
+
+def library(number, *slots):
+    def add(function):
+        for slot in slots:
+            LIBRARY[(number, slot)] = function
+        return function
+    return add
+
+
+def not_modelled(what):
+    raise EvalError("%s is not modelled" % what)
+
+
+def plain(value):
+    """A pushed value as a container keeps it: an integral value without the
+    type it was pushed with."""
+    return int(value) if isinstance(value, Coded) else value
+
+
+def text(value, what="a String parameter"):
+    """A String argument or receiver, whose length and order the evaluator knows."""
+    if isinstance(value, RuntimeText):
+        not_modelled("using the runtime's text of an object beyond its equality")
+    if not isinstance(value, str):
+        raise EvalError("%s is %s, not a String" % (what, describe(value)))
+    return ascii_only(value)
+
+
+def search_text(value):
+    found = text(value)
+    return found if found else not_modelled("searching for the empty String")
+
+
+def character(value):
+    return ascii_only(chr(numeric(value, "the character is")))
+
+
+def throw_unless(good, number):
+    if not good:
+        raise Thrown(runtime_exception(number))
+
+
+def same_value(a, b):
+    """Element equality of the containers: numbers and Strings by value,
+    objects by identity."""
+    if isinstance(a, (int, float)) and isinstance(b, (int, float)):
+        return a == b
+    if isinstance(a, str) and isinstance(b, str):
+        return a == b
+    return a is b
+
+
+def string_order(a, b):
+    # Only the order is known of the runtime's answer: its sign.
+    a, b = text(a).encode(), text(b).encode()
+    return (a > b) - (a < b)
+
+
+def strings_equal(a, b):
+    """== of two String values; texts of objects are equal when they are of
+    the same object, and otherwise unknown."""
+    if isinstance(a, RuntimeText) or isinstance(b, RuntimeText):
+        if isinstance(a, RuntimeText) and isinstance(b, RuntimeText) and a.obj is b.obj:
+            return True
+        not_modelled("comparing the runtime's text of an object with another text")
+    if b is not None and not isinstance(b, str):
+        raise EvalError("a String compared with %s" % describe(b))
+    return a == b
+
+
+@library(STRING, 7)
+def string_length(m, s):
+    return len(text(s))
+
+
+@library(STRING, 10, 11)
+def string_substring(m, s, start, end=None):
+    whole = text(s)
+    end = len(whole) if end is None else end
+    throw_unless(0 <= start <= end <= len(whole), ILLEGAL_ARGUMENT)
+    return whole[start:end]
+
+
+@library(STRING, 13, 14)
+def string_split(m, s, separator):
+    separator = text(separator) if isinstance(separator, str) else character(separator)
+    if not separator:
+        not_modelled("split on the empty String")
+    pieces = text(s).split(separator)
+    if "" in pieces:
+        not_modelled("split of %s, which has empty pieces" % describe(s))
+    return Arr(pieces, 9, ("sys", STRING))
+
+
+@library(STRING, 15)
+def string_join(m, s, value):
+    return text(s) + text_of(value)
+
+
+@library(STRING, 16)
+def string_starts(m, s, prefix):
+    return int(text(s).startswith(text(prefix)))
+
+
+@library(STRING, 17)
+def string_ends(m, s, suffix):
+    return int(text(s).endswith(text(suffix)))
+
+
+@library(STRING, 18, 19, 20, 21)
+def string_index(m, s, find, offset=0):
+    whole = text(s)
+    throw_unless(0 <= offset <= len(whole), ILLEGAL_ARGUMENT)
+    return whole.find(search_text(find) if isinstance(find, str) else character(find), offset)
+
+
+@library(STRING, 22, 23, 24, 25)
+def string_last_index(m, s, find, offset=None):
+    """The last occurrence that starts at or before offset; where one that
+    ends behind offset decides the answer, the runtime's reading of the
+    offset does."""
+    whole = text(s)
+    find = search_text(find) if isinstance(find, str) else character(find)
+    if offset is None:
+        return whole.rfind(find)
+    throw_unless(0 <= offset <= len(whole), ILLEGAL_ARGUMENT)
+    found = whole.rfind(find, 0, offset + len(find))
+    if found != whole.rfind(find, 0, offset):
+        not_modelled("lastIndexOf of %s from %d in %s" % (describe(find), offset, describe(s)))
+    return found
+
+
+def parse_integer(s, bits):
+    digits = text(s)
+    if not re.fullmatch(r"[+-]?[0-9]+", digits):
+        not_modelled("parsing %s as a number" % describe(s))
+    value = int(digits)
+    if not -(1 << (bits - 1)) <= value < 1 << (bits - 1):
+        not_modelled("parsing %s, beyond the type" % describe(s))
+    return value
+
+
+@library(STRING, 32)
+def string_parse_long(m, s):
+    return parse_integer(s, 64)
+
+
+@library(STRING, 34)
+def string_parse_int(m, s):
+    return parse_integer(s, 32)
+
+
+@library(STRING, 38)
+def string_replace_range(m, s, start, end, new):
+    whole = text(s)
+    throw_unless(0 <= start <= end <= len(whole), ILLEGAL_ARGUMENT)
+    return whole[:start] + text(new) + whole[end:]
+
+
+@library(STRING, 39)
+def string_replace(m, s, find, new):
+    return text(s).replace(search_text(find), text(new))
+
+
+@library(STRING, 40)
+def string_lower(m, s):
+    return text(s).lower()
+
+
+@library(STRING, 41)
+def string_upper(m, s):
+    return text(s).upper()
+
+
+@library(STRING, 42, 69)
+def string_equals(m, s, other):
+    return int(strings_equal(s, other))
+
+
+@library(STRING, 70)
+def string_differs(m, s, other):
+    return int(not strings_equal(s, other))
+
+
+@library(STRING, 44)
+def string_count_char(m, s, c):
+    return text(s).count(character(c))
+
+
+@library(STRING, 45)
+def string_count(m, s, find):
+    """Occurrences of find; where overlapping ones would count otherwise than
+    separate ones, which the runtime counts is its own."""
+    whole, find = text(s), search_text(find)
+    apart = whole.count(find)
+    if apart != sum(whole.startswith(find, i) for i in range(len(whole))):
+        not_modelled("counting %s in %s, where occurrences overlap" % (describe(find), describe(s)))
+    return apart
+
+
+@library(STRING, 64)
+def string_char_at(m, s, index):
+    whole = text(s)
+    throw_unless(0 <= index < len(whole), ILLEGAL_ARGUMENT)
+    return ord(whole[index])
+
+
+@library(STRING, 68)
+def string_compare(m, s, other):
+    return string_order(s, other)
+
+
+@library(STRING, 73)
+def string_byte_at(m, s, index):
+    whole = text(s)
+    throw_unless(0 <= index < len(whole), INDEX_OUT_OF_BOUNDS)
+    return ord(whole[index])
+
+
+# StringBuffer: its text grows by the texts String's `+` joins.
+@library(BUFFER, 0, 2)
+def buffer_make(m, b, capacity=0):
+    b.text = ""
+    return NO_RESULT
+
+
+@library(BUFFER, 8)
+def buffer_make_from(m, b, s):
+    b.text = text(s)
+    return NO_RESULT
+
+
+@library(BUFFER, 9)
+def buffer_length(m, b):
+    return len(b.text)
+
+
+@library(BUFFER, 16, 27)
+def buffer_append(m, b, value):
+    b.text += text_of(value)
+    return b
+
+
+@library(BUFFER, 28, 29)
+def buffer_insert(m, b, offset, value):
+    throw_unless(0 <= offset <= len(b.text), ILLEGAL_ARGUMENT)
+    b.text = b.text[:offset] + (text(value) if isinstance(value, str) else character(value)) + b.text[offset:]
+    return b
+
+
+@library(BUFFER, 74)
+def buffer_to_string(m, b):
+    return b.text
+
+
+@library(BUFFER, 77)
+def buffer_clear(m, b):
+    b.text = ""
+    return NO_RESULT
+
+
+# Vector and List: their items in order.
+@library(VECTOR, 0)
+@library(LIST, 0)
+def sequence_make(m, seq):
+    seq.items = []
+    return NO_RESULT
+
+
+@library(VECTOR, 2)
+@library(LIST, 17)
+@library(MAP, 13)
+def container_size(m, c):
+    return len(c.items)
+
+
+@library(VECTOR, 3)
+@library(LIST, 1)
+def sequence_add(m, seq, element):
+    seq.items.append(plain(element))
+    return NO_RESULT
+
+
+@library(VECTOR, 12)
+@library(LIST, 8)
+@library(MAP, 8)
+def container_clear(m, c):
+    c.items, c.values = [], []
+    return NO_RESULT
+
+
+@library(VECTOR, 8)
+@library(LIST, 14)
+def sequence_index(m, seq, element):
+    return next((i for i, item in enumerate(seq.items) if same_value(item, plain(element))), -1)
+
+
+@library(VECTOR, 9)
+@library(LIST, 15)
+def sequence_last_index(m, seq, element):
+    found = [i for i, item in enumerate(seq.items) if same_value(item, plain(element))]
+    return found[-1] if found else -1
+
+
+@library(VECTOR, 10)
+@library(LIST, 13)
+def sequence_contains(m, seq, element):
+    return int(sequence_index(m, seq, element) >= 0)
+
+
+@library(VECTOR, 17)
+@library(LIST, 16)
+def sequence_add_all(m, seq, array):
+    if not isinstance(array, Arr):
+        not_modelled("addAll of %s" % describe(array))
+    seq.items.extend(array.items)
+    return NO_RESULT
+
+
+def remove_once(seq, element):
+    """Removes the one item equal to element; with none or several, which
+    the runtime removes (or whether it raises) is its own."""
+    found = [i for i, item in enumerate(seq.items) if same_value(item, plain(element))]
+    if len(found) != 1:
+        not_modelled("remove of %s, found %d times" % (describe(plain(element)), len(found)))
+    del seq.items[found[0]]
+    return NO_RESULT
+
+
+@library(VECTOR, 4)
+def vector_insert(m, v, position, element):
+    throw_unless(0 <= position <= len(v.items), INDEX_OUT_OF_BOUNDS)
+    v.items.insert(position, plain(element))
+    return NO_RESULT
+
+
+@library(VECTOR, 5)
+def vector_get(m, v, position):
+    throw_unless(0 <= position < len(v.items), ILLEGAL_ARGUMENT)
+    return v.items[position]
+
+
+@library(VECTOR, 6)
+def vector_remove_at(m, v, position):
+    throw_unless(0 <= position < len(v.items), ILLEGAL_ARGUMENT)
+    del v.items[position]
+    return NO_RESULT
+
+
+@library(VECTOR, 7)
+def vector_remove(m, v, element):
+    return remove_once(v, element)
+
+
+def in_range(seq, position, what):
+    if not 0 <= position < len(seq.items):
+        not_modelled("%s at %d of %d items" % (what, position, len(seq.items)))
+    return position
+
+
+@library(VECTOR, 14)
+def vector_set(m, v, position, element):
+    v.items[in_range(v, position, "set")] = plain(element)
+    return NO_RESULT
+
+
+@library(VECTOR, 15)
+def vector_store(m, v, position, element):
+    v.items[in_range(v, position, "[]")] = plain(element)
+    return v.items[position]
+
+
+@library(VECTOR, 16)
+def vector_load(m, v, position):
+    return v.items[in_range(v, position, "[]")]
+
+
+@library(LIST, 2)
+def list_add_at(m, seq, position, element):
+    if not 0 <= position <= len(seq.items):
+        not_modelled("add at %d of %d items" % (position, len(seq.items)))
+    seq.items.insert(position, plain(element))
+    return NO_RESULT
+
+
+def iterator_of(m, it, number, owner):
+    if not isinstance(it, Native) or it.number != number or it.owner is not owner:
+        raise EvalError("%s given %s, not an iterator of it" % (describe(owner), describe(it)))
+    return it
+
+
+@library(LIST, 3)
+def list_insert(m, seq, it, element):
+    """Before the item the iterator stands at, which it keeps standing at."""
+    it = iterator_of(m, it, LIST_ITERATOR, seq)
+    seq.items.insert(it.at, plain(element))
+    it.at += 1
+    return NO_RESULT
+
+
+@library(LIST, 4)
+def list_remove_at(m, seq, it):
+    """The item the iterator stands at; it then stands at the one behind."""
+    del seq.items[in_range(seq, iterator_of(m, it, LIST_ITERATOR, seq).at, "remove")]
+    return NO_RESULT
+
+
+@library(LIST, 6)
+def list_remove(m, seq, element):
+    return remove_once(seq, element)
+
+
+@library(LIST, 7)
+def list_get(m, seq, position):
+    return seq.items[in_range(seq, position, "get")]
+
+
+@library(LIST, 10)
+def list_poll_last(m, seq):
+    return seq.items.pop(in_range(seq, len(seq.items) - 1, "pollLast"))
+
+
+@library(LIST, 11)
+def list_poll_head(m, seq):
+    return seq.items.pop(in_range(seq, 0, "pollHead"))
+
+
+# An iterator stands at an item (or behind the last): hasNext() tells whether
+# it stands at one, List's next() gives that item and moves on, Map's next()
+# moves on and getKey()/getValue() read the entry it stands at. So
+# `while (it.hasNext())` walks every item once, in order.
+def make_iterator(owner, at):
+    it = Native(LIST_ITERATOR if owner.number == LIST else MAP_ITERATOR)
+    it.owner, it.at = owner, at
+    return it
+
+
+@library(LIST, 9)
+@library(MAP, 9)
+def container_iterator(m, c):
+    return make_iterator(c, 0)
+
+
+@library(LIST_ITERATOR, 0)
+@library(MAP_ITERATOR, 0)
+def iterator_has_next(m, it):
+    return int(it.at < len(it.owner.items))
+
+
+@library(LIST_ITERATOR, 1)
+def list_iterator_next(m, it):
+    item = it.owner.items[in_range(it.owner, it.at, "next")]
+    it.at += 1
+    return item
+
+
+@library(MAP_ITERATOR, 1)
+def map_iterator_next(m, it):
+    in_range(it.owner, it.at, "next")
+    it.at += 1
+    return NO_RESULT
+
+
+@library(MAP_ITERATOR, 3)
+def map_iterator_key(m, it):
+    return it.owner.items[in_range(it.owner, it.at, "getKey")]
+
+
+@library(MAP_ITERATOR, 4)
+def map_iterator_value(m, it):
+    return it.owner.values[in_range(it.owner, it.at, "getValue")]
+
+
+@library(MAP_ITERATOR, 5)
+def map_iterator_set_value(m, it, value):
+    it.owner.values[in_range(it.owner, it.at, "setValue")] = plain(value)
+    return NO_RESULT
+
+
+# Map: its keys in the order of their key operators, and a value per key.
+KEY_OPERATORS = (">", "<", "==", "!=")  # the order the code that makes a map pushes their slots in
+
+
+@library(MAP, 0)
+def map_make(m, mp):
+    """The slots of the key class's operators were pushed before the
+    constructor is called (four zeros for keys of the built-in types)."""
+    if len(m.stack) < 4 or not all(isinstance(v, int) for v in m.stack[-4:]):
+        raise EvalError("Map constructor without the four key operator slots pushed before it")
+    mp.operators = dict(zip(KEY_OPERATORS, (int(v) for v in m.stack[-4:])))
+    del m.stack[-4:]
+    mp.items, mp.values = [], []
+    return NO_RESULT
+
+
+def key_order(m, mp, a, b):
+    """-1, 0 or 1: how key a stands to key b."""
+    if isinstance(a, Obj) and isinstance(b, Obj) and any(mp.operators.values()):
+        if m.truth(m.invoke(a, mp.operators["=="], [b])):
+            return 0
+        less, more = m.truth(m.invoke(a, mp.operators["<"], [b])), m.truth(m.invoke(a, mp.operators[">"], [b]))
+        if less == more:
+            raise EvalError("the key operators of %r say neither <, > nor == of two keys" % a)
+        return -1 if less else 1
+    if isinstance(a, (int, float)) and isinstance(b, (int, float)):
+        return (a > b) - (a < b)
+    if isinstance(a, str) and isinstance(b, str):
+        return string_order(a, b)
+    return not_modelled("the order of the keys %s and %s" % (describe(a), describe(b)))
+
+
+def key_place(m, mp, key):
+    """(index, found): where key stands among the map's keys."""
+    key = plain(key)
+    for index, other in enumerate(mp.items):
+        order = key_order(m, mp, key, other)
+        if order <= 0:
+            return index, order == 0
+    return len(mp.items), False
+
+
+def store_entry(m, mp, key, value):
+    index, found = key_place(m, mp, key)
+    if not found:
+        mp.items.insert(index, plain(key))
+        mp.values.insert(index, None)
+    mp.values[index] = plain(value)
+    return index
+
+
+@library(MAP, 1)
+def map_put(m, mp, key, value):
+    return make_iterator(mp, store_entry(m, mp, key, value))
+
+
+@library(MAP, 11)
+def map_store(m, mp, key, value):
+    return mp.values[store_entry(m, mp, key, value)]
+
+
+def entry(m, mp, key):
+    index, found = key_place(m, mp, key)
+    if not found:
+        not_modelled("a Map's value of the missing key %s" % describe(plain(key)))
+    return index
+
+
+@library(MAP, 2, 12)
+def map_get(m, mp, key):
+    return mp.values[entry(m, mp, key)]
+
+
+@library(MAP, 5)
+def map_contains(m, mp, key):
+    return int(key_place(m, mp, key)[1])
+
+
+@library(MAP, 6)
+def map_remove(m, mp, key):
+    index = entry(m, mp, key)
+    del mp.items[index]
+    return mp.values.pop(index)
+
+
+@library(MAP, 7)
+def map_remove_at(m, mp, it):
+    index = in_range(mp, iterator_of(m, it, MAP_ITERATOR, mp).at, "remove")
+    del mp.items[index]
+    del mp.values[index]
+    return NO_RESULT
+
+
+def library_object(value):
+    """The class number of a value whose methods LIBRARY holds, or None."""
+    if isinstance(value, (str, RuntimeText)):
+        return STRING
+    if isinstance(value, Native):
+        return value.number
+    return None
 
 
 def binary(name):
@@ -941,7 +1685,7 @@ def store_in(box, key, value, dtype, op_name, where):
         if old is UNSET:
             raise EvalError("compound store into %s, never written" % where)
         new = Machine.arith(op_name, numeric(old, where + " holds"), value, Machine.result_type(dtype, dtype))
-    box[key] = convert(new, dtype, where + " is given")
+    box[key] = reference_typed(convert(new, dtype, where + " is given"), dtype)
     return box[key]
 
 
@@ -956,17 +1700,20 @@ def step_in(box, key, stepper, dtype, where):
 
 def element_type(arr, dtype):
     """The type an element store converts by: the one its index operand
-    carries, which must be the array's element type; None for references."""
+    carries, which must be the array's element type; None for references.
+    (The generic mov_elem with a long immediate index, which packs surplus
+    arguments into an Object[], stores by the array's own type.)"""
     if dtype != arr.code:
         raise EvalError("element store typed %d into an array whose elements are typed %d" % (dtype, arr.code))
     return dtype if dtype in (1, 2, 3, 4, 5, 6, 7, 8) else None
 
 
-def element(op_name, stepper=None):
+def element(op_name, stepper=None, generic=False):
     def op(m, ops, at, nxt):
         arr = m.read(ops[0], nxt)
         box, key = m.element_cell(arr, m.read_index(ops[1], nxt))
-        dtype = element_type(arr, ops[1][1])
+        own_type = generic and ops[1][:2] == (5, 5) and isinstance(arr, Arr)
+        dtype = element_type(arr, arr.code if own_type else ops[1][1])
         where = "element %d of %r" % (key, arr)
         if stepper is not None:
             if dtype is None:
@@ -1133,6 +1880,9 @@ def op_alloc(m, ops, at, nxt):
     class, of a nested class bound to `this` (a field of it) or of an
     anonymous class bound to the running frame."""
     kind, _, value = ops[0]
+    if kind == 31 and value in LIBRARY_CLASSES and value != STRING:
+        m.regs[0] = Native(value)
+        return nxt
     if kind == 31:
         m.regs[0] = m.new_object(catalogue_klass(value), None)
         return nxt
@@ -1162,7 +1912,7 @@ def op_alloc_array(m, ops, at, nxt):
     if not m.stack or not sizes:
         raise EvalError("alloc array without its type id and sizes")
     code = m.stack.pop()[2]
-    m.stack.pop()  # the element class
+    elem = element_class(m.stack.pop())
     default = 0.0 if code in (6, 7) else 0 if code in (1, 2, 3, 4, 5, 8) else None
 
     def make(level):
@@ -1170,16 +1920,33 @@ def op_alloc_array(m, ops, at, nxt):
         if not isinstance(size, int) or size < 0:
             raise EvalError("array size %s" % describe(size))
         last = level + 1 == len(sizes)
-        return Arr([default if last else make(level + 1) for _ in range(size)], code if last else 11)
-    m.regs[0] = make(0)
+        return Arr([default if last else make(level + 1) for _ in range(size)], code if last else 11, elem,
+                   len(sizes) - level)
+    made = m.regs[0] = make(0)
     if ops:  # alloc array N: the N values pushed before the class are the first elements
         count = ops[0][2]
         values = m.stack[len(m.stack) - count:] if count else []
         del m.stack[len(m.stack) - count:]
-        if count > len(m.regs[0].items):
-            raise EvalError("%d initial values for %d elements" % (count, len(m.regs[0].items)))
-        m.regs[0].items[:count] = [convert(v, code, "an initial element is") for v in values]
+        if count > len(made.items):
+            raise EvalError("%d initial values for %d elements" % (count, len(made.items)))
+        # An initial element is one of the outer array's: a row of a nested
+        # initialiser is stored as it is.
+        made.items[:count] = [convert(plain(v), made.code, "an initial element is") for v in values]
     return nxt
+
+
+# Type codes of the value types to their built-in class numbers.
+TYPE_SYSCLASS = {code: number for number, code in SYSCLASS_TYPE.items()}
+
+
+def element_class(pushed):
+    """The element class an array allocation was given: ("sys", number) or
+    ("holder", address)."""
+    if isinstance(pushed, tuple) and pushed[:2] == ("type", 31):
+        return ("sys", pushed[2])
+    if isinstance(pushed, tuple) and pushed[0] == "class":
+        return ("holder", pushed[1])
+    raise EvalError("alloc array given %s for its element class" % describe(pushed))
 
 
 # Layouts of the element values an array initialiser's resource holds, by type id.
@@ -1194,7 +1961,7 @@ def op_initarray(m, ops, at, nxt):
     payload = m.img.data[resource + 28:resource + 28 + size]
     fmt = ELEMENT_FORMATS[code]
     values = [v for (v,) in struct.iter_unpack("<" + fmt, payload)]
-    m.regs[0] = Arr([int(v) if fmt == "?" else v for v in values], code)
+    m.regs[0] = Arr([int(v) if fmt == "?" else v for v in values], code, ("sys", TYPE_SYSCLASS[code]))
     return nxt
 
 
@@ -1217,25 +1984,42 @@ def op_member(m, ops, at, nxt):
 
 
 def op_cast(m, ops, at, nxt):
-    """A cast to a built-in value type converts; a cast to a class passes
-    nilptr and an object of the class, and raises ClassCastException for
-    anything else."""
+    """A cast to a built-in value type converts; a
+    cast to a class passes nilptr and an object of the class, and raises
+    ClassCastException for anything else."""
     kind, _, value = ops[0]
-    if kind == 31 and value in SYSCLASS_TYPE:
-        m.regs[0] = convert(m.read(ops[1], nxt), SYSCLASS_TYPE[value], operand_name(ops[1], nxt) + " holds")
-        return nxt
-    if kind == 31:
-        if value != OBJECT_CLASS:
-            catalogue_klass(value)
-        want = ("sys", value)
-    elif kind in (19, 39):
-        want = m.img.klass(nxt + value).ident
-    else:
-        raise EvalError("cast to operand kind %d" % kind)
     obj = m.read(ops[1], nxt)
-    if obj is not None and not (isinstance(obj, Obj) and m.derives(obj.klass, want)):
+    if kind == 31 and value in SYSCLASS_TYPE:
+        m.regs[0] = convert(obj, SYSCLASS_TYPE[value], operand_name(ops[1], nxt) + " holds")
+        return nxt
+    if obj is not None and not m.is_instance(obj, class_operand(m, ops[0], nxt)):
         raise Thrown(runtime_exception(CLASS_CAST))
     m.regs[0] = obj
+    return nxt
+
+
+def class_operand(m, op, nxt):
+    """("sys", number) or the class's ident, of an operand naming a class."""
+    kind, _, value = op
+    if kind == 31:
+        return ("sys", value)
+    if kind in (19, 39):
+        return m.img.klass(nxt + value).ident
+    raise EvalError("a class named by operand kind %d" % kind)
+
+
+def op_cast_array(m, ops, at, nxt):
+    """An array cast: passes nilptr and an array whose dimensions are the
+    target's and whose element class is the target's element class (or, for
+    references, derives from it); anything else raises ClassCastException."""
+    want, dims = class_operand(m, ops[0], nxt), ops[2][2] + 1
+    arr = m.read(ops[1], nxt)
+    if arr is not None:
+        if isinstance(arr, Arr) and arr.elem is None:
+            not_modelled("a cast of an array whose element class is unknown")
+        if not (isinstance(arr, Arr) and arr.dims == dims and m.element_fits(arr.elem, want)):
+            raise Thrown(runtime_exception(CLASS_CAST))
+    m.regs[0] = arr
     return nxt
 
 
@@ -1252,7 +2036,7 @@ def op_complement(m, ops, at, nxt):
 
 
 def op_entry(m, ops, at, nxt):
-    m.stack.append(Arr([], 9))  # main's String[] args: no command-line arguments
+    m.stack.append(Arr([], 9, ("sys", STRING)))  # main's String[] args: no command-line arguments
     target = m.call((19, 0, ops[0][2]), 1, at, nxt)
     m.frames[-1].ret = None
     return target
@@ -1283,9 +2067,9 @@ def op_inst_seh(m, ops, at, nxt):
     catches = m.pending_catch[len(m.pending_catch) - count:] if count else []
     del m.pending_catch[len(m.pending_catch) - count:]
     finally_pc = nxt + ops[1][2] if ops[1][0] in (19, 39) else None
-    m.seh.append({"catches": catches, "finally_pc": finally_pc, "handling": False, "frames": len(m.frames),
-                  "stack": len(m.stack), "this": len(m.this_stack), "saved": len(m.saved_regs), "self": m.this,
-                  "finally": len(m.finally_stack), "pending": len(m.pending_catch)})
+    region = m.region()
+    region.update({"catches": catches, "finally_pc": finally_pc, "handling": False})
+    m.seh.append(region)
     return nxt
 
 
@@ -1327,8 +2111,9 @@ def op_jloop(m, ops, at, nxt):
 
 
 def op_jloop_each(m, ops, at, nxt):
-    """A range loop (mode 0: from the start to the end value, both included)
-    or a loop over an array's elements (mode 2); the machine keeps the count
+    """A range loop (mode 0: from the start to the end value, both included),
+    a loop over an array's elements (mode 2) or over a Vector's or a List's
+    items or a Map's keys (modes 40, 41, 43); the machine keeps the count
     and assigns the loop variable before each pass. The source and the end
     value are read once, as the loop begins."""
     end, mode = nxt + ops[5][2], ops[2][2]
@@ -1347,6 +2132,13 @@ def op_jloop_each(m, ops, at, nxt):
         if not isinstance(arr, Arr):
             raise EvalError("loop over the elements of %s" % describe(arr))
         state = {"next": 0, "items": arr.items}
+    elif mode in (VECTOR, LIST, MAP):  # a container's items, a Map's keys in their order
+        source = m.read(ops[1], nxt)
+        if source is None:
+            raise Thrown(runtime_exception(NULL_POINTER))
+        if not isinstance(source, Native) or source.number != mode:
+            raise EvalError("a loop of mode %d over %s" % (mode, describe(source)))
+        state = {"next": 0, "items": source.items}
     else:
         raise EvalError("JLOOP mode %d is outside the evaluated subset" % mode)
     m.frames[-1].loops[end] = ("each", ops, nxt, state)
@@ -1432,6 +2224,120 @@ def op_nop(m, ops, at, nxt):
     return nxt
 
 
+# The object intrinsics, as far as their results can be judged: a hash is the
+# same for the same object, a class value is one per class, and the text of
+# an object is the runtime's own (equal for the same object, unknown beyond).
+def receiver(m, ops, nxt, what):
+    value = m.read(ops[0], nxt)
+    if value is None or value is UNSET:
+        not_modelled("%s of nilptr" % what)
+    return value
+
+
+def op_hash(m, ops, at, nxt):
+    obj = receiver(m, ops, nxt, "hash()")
+    if isinstance(obj, (int, float, str, RuntimeText)):
+        not_modelled("the hash of %s" % describe(obj))
+    if id(obj) not in m.hashes:
+        m.hashes[id(obj)] = (obj, len(m.hashes) + 1)
+    m.regs[0] = m.hashes[id(obj)][1]
+    return nxt
+
+
+def op_to_string(m, ops, at, nxt):
+    value = receiver(m, ops, nxt, "toString()")
+    if isinstance(value, (str, RuntimeText)):
+        m.regs[0] = value
+    elif isinstance(value, int):
+        m.regs[0] = text_of(Coded(value, ops[0][1]))
+    elif isinstance(value, float):
+        not_modelled("the text of %s" % describe(value))
+    else:
+        m.regs[0] = RuntimeText(value)
+    return nxt
+
+
+def op_get_class(m, ops, at, nxt):
+    value = receiver(m, ops, nxt, "getClass()")
+    if isinstance(value, Obj):
+        ident = value.klass.ident
+    elif library_object(value) is not None:
+        ident = ("sys", library_object(value))
+    else:
+        return not_modelled("the class of %s" % describe(value))
+    m.regs[0] = m.class_values.setdefault(ident, ClassValue(ident))
+    return nxt
+
+
+# Action scopes (a synchronized block): new_actionscope opens one; every way
+# out of its body pushes where it goes (0: on behind the scope, or the
+# target's address) and jumps to close_actionscope, which runs the cleanup
+# (the unlock) up to exit_actionscope and then goes there. An exception
+# leaving the body runs the cleanup too, then goes on unwinding.
+def op_new_actionscope(m, ops, at, nxt):
+    cleanup = nxt + ops[0][2] if ops[0][0] in (19, 39) else None
+    region = m.region()
+    region.update({"action": True, "cleanup": cleanup})
+    m.seh.append(region)
+    return nxt
+
+
+def op_close_actionscope(m, ops, at, nxt):
+    if not m.seh or not m.seh[-1].get("action") or m.seh[-1]["frames"] != len(m.frames):
+        raise EvalError("close_actionscope without its scope")
+    region = m.seh.pop()
+    if not m.stack:
+        raise EvalError("close_actionscope without the way out pushed")
+    way = m.stack.pop()
+    if isinstance(way, tuple) and way[0] == "addr":
+        target = way[1]
+    elif way == 0 and not isinstance(way, tuple):
+        target = nxt
+    else:
+        raise EvalError("close_actionscope given %s for its way out" % describe(way))
+    if region["cleanup"] is None:
+        return target
+    m.closing.append(("go", target))
+    return region["cleanup"]
+
+
+def op_exit_actionscope(m, ops, at, nxt):
+    if not m.closing:
+        raise EvalError("exit_actionscope outside a scope's cleanup")
+    how, where = m.closing.pop()
+    if how == "throw":
+        raise Thrown(where)
+    return where
+
+
+LOCK_KINDS = {"Lock": "Unlock", "Lockread": "Unlockread", "Lockwrite": "Unlockwrite"}
+
+
+def op_lock(kind):
+    def op(m, ops, at, nxt):
+        m.locks.append((kind, nxt + ops[0][2]))
+        return nxt
+    return op
+
+
+def op_unlock(kind):
+    def op(m, ops, at, nxt):
+        if not m.locks or m.locks[-1][0] != kind:
+            raise EvalError("%s where %s is held" % (LOCK_KINDS[kind].lower(),
+                                                    "no lock" if not m.locks else "a %s lock" % m.locks[-1][0]))
+        m.locks.pop()
+        return nxt
+    return op
+
+
+def op_push_ref(m, ops, at, nxt):
+    """push ref of a code label: where a way out of an action scope goes."""
+    if ops[0][0] not in (19, 39):
+        not_modelled("push ref of %s" % operand_name(ops[0], nxt))
+    m.stack.append(("addr", nxt + ops[0][2]))
+    return nxt
+
+
 HANDLERS = {
     "Cmp": op_cmp, "Jmp": lambda m, ops, at, nxt: nxt + ops[0][2],
     "PushAddr": op_push_addr, "Autoswitch": op_autoswitch, "Push": op_push, "PushDouble": op_push, "PushInt": op_push, "PushLong": op_push, "PushChar": op_push,
@@ -1447,7 +2353,12 @@ HANDLERS = {
     "JLoop": op_jloop, "JLoop209": op_jloop_each, "JmpTable": op_jump_table, "Lookup": op_lookup, "Jspin": loop_trailer(16, "step"), "Jbreak": loop_trailer(12, "break"),
     "Jcontinue": loop_trailer(8, "step"), "Jret": loop_trailer(4, "return"),
     "Finc": step(1, True), "Fdec": step(-1, True), "Binc": step(1, False), "Bdec": step(-1, False),
+    "CastTo": op_cast_array, "Getobjecthash": op_hash, "Tostring": op_to_string, "Getclass": op_get_class,
+    "NewActionscope": op_new_actionscope, "CloseActionscope": op_close_actionscope,
+    "ExitActionscope": op_exit_actionscope, "PushRef": op_push_ref,
 }
+for _lock, _unlock in LOCK_KINDS.items():
+    HANDLERS[_lock], HANDLERS[_unlock] = op_lock(_lock), op_unlock(_lock)
 for _names, _test in ((("Je", "Je92"), lambda f: f == 0), (("Jne", "Jne93"), lambda f: f != 0),
                       (("Jg", "Jg89"), lambda f: f > 0), (("Jng", "Jng91"), lambda f: f <= 0),
                       (("Jb", "Jb88"), lambda f: f < 0), (("Jnb", "Jnb90"), lambda f: f >= 0)):
@@ -1459,7 +2370,8 @@ for _op in ("Shl", "Shr", "Add", "Sub", "Mul", "Div", "Mod", "And", "Or", "Xor")
 for _name in ("Mov", "MovDouble", "MovInt", "MovLong", "MovChar", "MovBool", "MovShort", "MovByte", "MovString",
               "MovObject", "MovFloat", "Movbox"):
     HANDLERS[_name] = move
-for _name in ("MovElem", "MovElemDouble", "MovElemInt", "MovElemLong", "MovElemChar", "MovElemBool",
+HANDLERS["MovElem"] = element(None, generic=True)
+for _name in ("MovElemDouble", "MovElemInt", "MovElemLong", "MovElemChar", "MovElemBool",
               "MovElemShort", "MovElemByte", "MovElemString", "MovElemObject", "MovElemFloat", "MovElemBox"):
     HANDLERS[_name] = element(None)
 for _name in ("MovProp", "MovPropf", "MovPropi", "MovPropl", "MovPropc", "MovPropb", "MovProps", "MovPropt",

@@ -4,7 +4,11 @@ operands: an element store or fused element operation that says long where
 the array holds ints is refused, not run as the array's type would have it;
 a value of the wrong kind (a String, an object, nilptr) where an instruction
 needs a number stops the run with the evaluator's own words naming the
-instruction and the slot, never with a Python error."""
+instruction and the slot, never with a Python error; a number read through
+a reference operand is refused too. Surplus arguments packed into an
+Object[] (the generic element store with a long index) are stored by the
+array's own type, and a program that leans on what the runtime alone
+decides stops with "not modelled"."""
 import argparse
 import os
 import struct
@@ -48,6 +52,10 @@ WRONG_KINDS = [
     ("MovPropi", 3, (9, 9, 1), 'field 0 of an object of class Box is given the String "ab", not an int'),
     ("AddElem", 2, (9, 9, 4), "stack[4] holds an array of 2, not a number"),
     ("AddElem", 1, STRING_LITERAL, 'the String literal at 0x%X is the String "ab", not an int'),
+    # A number in a slot read through a reference operand, as a machine that
+    # counts references by operand type would take it: n is 7 at n++, 8 at n * 2.
+    ("Binc", 0, (9, 11, 3), "stack[3] holds the integer 7, read as an object"),
+    ("Mul", 0, (9, 9, 3), "stack[3] holds the integer 8, read as a String"),
 ]
 
 
@@ -111,6 +119,93 @@ def check_wrong_kinds(image, data, failures):
             failures.append("%s operand %d made %s: expected %s, got %s" % (name, index, operand, want[1], got))
 
 
+# Programs the evaluator must stop on with "not modelled" (or its subset's
+# edge) rather than guess: (source of main's body, what the stop says).
+UNMODELLED = [
+    (b"List<int> l = new List<int>(); l.add(1); return l.get(1);", "get at 1 of 1 items is not modelled"),
+    (b"Map<int, int> m = new Map<int, int>(); m.put(1, 2); return m.get(3);",
+     "a Map's value of the missing key the integer 3 is not modelled"),
+    (b'String[] p = "a,,b".split(\',\'); return p.length;', 'split of the String "a,,b", which has empty pieces'),
+    (b"Object o = new Object(); return o.toString().length();",
+     "using the runtime's text of an object beyond its equality is not modelled"),
+    (b"int s = 0; int x; for (x : 3) s += x; return s;", "JLOOP mode 1 is outside the evaluated subset"),
+    (b'return "aaa".countString("aa");', 'counting the String "aa" in the String "aaa", where occurrences overlap'),
+]
+# Surplus arguments packed into an Object[] with the generic mov_elem and a
+# long index: stored by the array's own type, ints boxed, read back by casts.
+PACKED = b"""class P { public int v; public P(int a) { v = a; } };
+int pick(int which, Object[] rest) {
+    if (which == 0) return ((P)rest[0]).v;
+    if (which == 1) return (int)rest[1];
+    return ((String)rest[2]).length();
+}
+int main(String[] args) {
+    P p = new P(6);
+    return pick(0, p, 40, "abc") * 100 + pick(1, p, 40, "abc") + pick(2, p, 40, "abc");
+}
+"""
+
+
+# A lock taken in a synchronized block is given back on the way out: an
+# image whose unlock does nothing returns from f still holding it.
+LOCKED = b"""class Box { public int v; };
+int f(Box b) { synchronized (b) { return b.v + 1; } }
+int main(String[] args) { Box b = new Box(); b.v = 4; return f(b); }
+"""
+
+
+def check_lock_given_back(korvo, work, failures):
+    image, data = compile_source(korvo, work, LOCKED)
+    if image_eval.evaluate(image) != ("result", 5):
+        failures.append("the synchronized image as written does not return 5")
+    code, at = image_eval.Image(data), 192
+    while True:
+        name, ops, after = code.decode(at)
+        if name == "Unlock":
+            break
+        at = after
+    changed = bytearray(data)
+    struct.pack_into("<I", changed, at, 8)  # setef: no operands, does nothing here
+    with open(image, "wb") as f:
+        f.write(changed)
+    try:
+        got = image_eval.evaluate(image)
+    except image_eval.EvalError as error:
+        got = ("stop", str(error))
+    if got[0] != "stop" or "1 locks held (0 at the call)" not in got[1]:
+        failures.append("an unlock that does nothing: %s %s" % got)
+
+
+def check_unmodelled(korvo, work, failures):
+    for body, stop in UNMODELLED:
+        image, _ = compile_source(korvo, work, b"int main(String[] args) { " + body + b" }\n")
+        try:
+            got = image_eval.evaluate(image)
+        except image_eval.EvalError as error:
+            got = ("stop", str(error))
+        if got[0] != "stop" or stop not in got[1]:
+            failures.append("%s: expected a stop saying %r, got %s %s" % (body.decode(), stop, *got))
+
+
+def check_packed(korvo, work, failures):
+    image, data = compile_source(korvo, work, PACKED)
+    code, at = image_eval.Image(data), 192
+    indexes = []
+    while True:
+        try:
+            name, ops, at = code.decode(at)
+        except image_eval.EvalError:
+            break
+        if name == "MovElem":
+            indexes.append(ops[1][:2])
+    if not indexes or set(indexes) != {(5, 5)}:
+        failures.append("packed arguments: generic element stores with index operands %s" % indexes)
+    got = image_eval.evaluate(image)
+    # 6 * 100 + 40 + 3
+    if got != ("result", 643):
+        failures.append("packed arguments: expected result 643, got %s %s" % got)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
@@ -119,6 +214,9 @@ def main():
     with tempfile.TemporaryDirectory(prefix="korvo-eval-") as work:
         check_element_types(*compile_source(korvo, work, ELEMENTS), failures)
         check_wrong_kinds(*compile_source(korvo, work, KINDS), failures)
+        check_unmodelled(korvo, work, failures)
+        check_packed(korvo, work, failures)
+        check_lock_given_back(korvo, work, failures)
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0
