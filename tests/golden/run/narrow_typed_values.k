@@ -1,4 +1,4 @@
-// expect-result: 11111111
+// expect-result: 111111111
 // Values of bool, byte, char, short, float and String kept in locals,
 // fields and array elements, passed as arguments and returned: each keeps
 // its own width (a byte and a char unsigned, a short signed) and a float its
@@ -67,5 +67,12 @@ int main(String[] args) {
     r = digit(r, halfOf == 100 && after == 91 && back == 300);
     float scaled = scale(lf, 6);                    // 1.5
     r = digit(r, scaled == 1.5 && both(t, bs[1]) && !both(t, bs[2]));
+    t = bs[2];                                      // stores into locals declared before
+    lf = 3;                                         // an int into a float: 3.0
+    lf = lf / 2;                                    // 1.5
+    ln = ln + "d";
+    lc = 'q';                                       // 113
+    ls = -7;
+    r = digit(r, !t && lf == 1.5 && ln.length() == 4 && lc == 113 && ls * ls == 49);
     return r;
 }
