@@ -317,6 +317,8 @@ bool emitBaseConstructorCalls(const qestl::SmartPtr& classRef, CompileContext& c
     base->runInstanceHook(context, hooked, node);
     if (context.diagnostics().hasErrors()) return false;
     out.appendResult(hooked);
+    // Run on every object of the class, though no source names it.
+    constructor->checkUse(nullptr, node);
     model::FunctionObject* owner = nullptr;
     if (model::IRObject* frameOwner = model::asObject(context.lookup().scopes().frame->owner);
         frameOwner && frameOwner->isFunction())
