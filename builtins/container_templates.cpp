@@ -62,6 +62,8 @@ bool checkKeyOperator(CompileContext& context, const qestl::SmartPtr& keyType, m
         context.reportError(diag::CompareOperatorAmbiguous, {});
         return false;
     }
+    // The map's runtime calls it, though no source names it.
+    method->checkUse(nullptr, {});
     return true;
 }
 

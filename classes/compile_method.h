@@ -35,9 +35,11 @@ int32_t compileThrowsList(CompileContext& context, const qestl::SmartPtr& functi
 
 // Appends to `out` the calls of the parameterless constructors that making
 // an object of the class needs; false when a base declares constructors but
-// none without parameters, or the call failed.
+// none without parameters, or the call failed. A constructor body calls them
+// on its own `this`; `made`, when given, is the object a `new` has just
+// allocated, loaded as `this` for the call.
 bool emitBaseConstructorCalls(const qestl::SmartPtr& klass, CompileContext& context, model::IRResult& out,
-                              const StatementNode& node);
+                              const StatementNode& node, const model::Operand* made = nullptr);
 
 // Declares and compiles the clone of a template method's declaration as a
 // method, its template parameters bound as names; its code is left as the

@@ -270,7 +270,7 @@ bool compileMethodBody(CompileContext& context, const model::IRFunction& view, c
 }
 
 bool emitBaseConstructorCalls(const qestl::SmartPtr& classRef, CompileContext& context, model::IRResult& out,
-                              const StatementNode& node) {
+                              const StatementNode& node, const model::Operand* made) {
     // A base that declares no constructor is constructed by its own base's:
     // the chain is climbed in a loop, not a call per class (a chain of a
     // million classes took a million stack frames).
@@ -313,14 +313,21 @@ bool emitBaseConstructorCalls(const qestl::SmartPtr& classRef, CompileContext& c
     else target.setObjectRef(chosen->object, 0);
     qestl::SmartPtr call = codegen::makeInstructionWithTwoOperands(model::kOpCall, target,
                                                                    model::makeImmediate(0, model::kImmInt));
-    model::IRResult made;
-    base->runInstanceHook(context, made, node);
+    model::IRResult hooked;
+    base->runInstanceHook(context, hooked, node);
     if (context.diagnostics().hasErrors()) return false;
-    out.appendResult(made);
+    out.appendResult(hooked);
+    // Run on every object of the class, though no source names it.
+    constructor->checkUse(nullptr, node);
     model::FunctionObject* owner = nullptr;
     if (model::IRObject* frameOwner = model::asObject(context.lookup().scopes().frame->owner);
         frameOwner && frameOwner->isFunction())
         owner = static_cast<model::FunctionObject*>(frameOwner);
-    out.appendInstruction(out.pending, *call.as<model::cbircode>(), qestl::SmartPtr(owner), node);
+    const qestl::SmartPtr function(owner);
+    if (made != nullptr)
+        out.appendInstruction(out.pending, codegen::makeInstructionWithOperand(model::kOpPushloadThisOperand, *made),
+                              function, node);
+    out.appendInstruction(out.pending, *call.as<model::cbircode>(), function, node);
+    if (made != nullptr) out.appendInstruction(out.pending, codegen::makePopThis(), function, node);
     return true;
 }

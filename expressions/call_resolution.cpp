@@ -247,7 +247,10 @@ bool instantiate(CompileContext& context, model::IRResult& classCandidate, IRVal
         return false;
     }
     result.appendCodeAndStates(hooked);
-    if (!emitBaseConstructorCalls(classRef, context, result, node)) {
+    // The bases' constructors run on the new object, not on the maker's
+    // `this`; each leaves the object in eax, the value of the `new`.
+    const model::Operand madeObject = result.operand;
+    if (!emitBaseConstructorCalls(classRef, context, result, node, &madeObject)) {
         context.reportError(diag::NoBaseConstructor, node);
         stop = true;
         return false;

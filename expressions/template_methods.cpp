@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "classes/compile_method.h"
+#include "codegen/instructions.h"
 #include "codegen/suggestions.h"
 #include "declare/declaration_entries.h"
 #include "diagnostics/diagnostics.h"
@@ -45,7 +46,12 @@ qestl::SmartPtr constraintType(CompileContext& context, const StatementNode& typ
 // mode, the jump labels and the diagnostic capture.
 class InstanceScope {
 public:
-    InstanceScope(CompileContext& context, IRObject& method) : context_(context), jumps_(context.emitter()) {
+    InstanceScope(CompileContext& context, IRObject& method)
+        : context_(context),
+          methodClass_(model::asClass(method.ownerObject())),
+          declaration_(method.declarationNode.handle()),
+          startUp_(context.emitter().list(kMainList).size()),
+          jumps_(context.emitter()) {
         std::vector<ScopeRecord> enclosing;
         for (IRObject* scope = method.ownerObject(); scope != nullptr; scope = scope->ownerObject()) {
             ScopeRecord record;
@@ -62,6 +68,7 @@ public:
         capture.begin(context.diagnostics());
     }
     ~InstanceScope() {
+        loadClassAroundStartUp();
         capture.detach(context_.diagnostics());
         if (capture.parent != nullptr) {
             if (capture.hasError) capture.parent->appendError(capture.errorText.view());
@@ -82,7 +89,26 @@ public:
     DiagnosticCapture capture;
 
 private:
+    // The start-up code that the body puts on the main list (an anonymous
+    // class's, made in it) reaches its classes through the method's class
+    // as `this`, as it does in an ordinary method, whose start-up code
+    // stands inside its class's. An instance is compiled where it is
+    // called, after its class's start-up code or inside another class's:
+    // it loads the method's class around its own.
+    void loadClassAroundStartUp() {
+        CodeList& main = context_.emitter().list(kMainList);
+        if (methodClass_ == nullptr || main.size() == startUp_) return;
+        const qestl::SmartPtr load = context_.emitToMainList(
+            *codegen::makePushloadThisOperand(methodClass_->makeObjectOperand()).as<model::cbircode>(), declaration_);
+        main.erase(main.size() - 1);
+        main.insertRange(startUp_, &load, 1);
+        context_.emitToMainList(*codegen::makePopThis().as<model::cbircode>(), declaration_);
+    }
+
     CompileContext& context_;
+    model::ClassObject* methodClass_;
+    model::NodeHandle declaration_;
+    size_t startUp_;
     std::vector<ScopeRecord> savedRecords_;
     bool replacedRecords_ = false;
     uint32_t savedMode_ = 0;

@@ -382,8 +382,16 @@ void ClassObject::findFinalizer() {
     if (first == nullptr) return;
     const qestl::SmartPtr& method = *first;
     operands[4] = Operand();
-    if (asObject(method)->imported) operands[4] = Operand(0, kLibraryFinalizer, kTypeInt);
+    IRObject* finalizer = asObject(method);
+    if (finalizer->imported) operands[4] = Operand(0, kLibraryFinalizer, kTypeInt);
     else operands[4].setObjectRef(method, 0);
+    // The runtime calls it on each object it frees: used, though no source
+    // names it. (Only this method: a call's use check would mark its class
+    // too, which stays warned about when nothing makes its objects.)
+    if ((finalizer->flagsB & kFlagHidden) == 0 && (finalizer->flagsA & kFlagUsed) == 0) {
+        finalizer->noteWrite();
+        finalizer->flagsA |= kFlagUsed;
+    }
 }
 
 bool ClassObject::isDeclarationPending(const NodeHandle& node) const {

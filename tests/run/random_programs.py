@@ -46,7 +46,13 @@ from a top-level class (base methods reading the names around the base), a
 field and a method of the enclosing class named like a global and a global
 function, and locals and parameters named like a field, stepped by ++ and
 --; it draws after main's body, leaving the rest of the program as the
-other switches make it. A mismatch
+other switches make it. --with-constructors, drawn after those, adds a
+base with a parameterless constructor, a middle and a derived class without
+constructors of their own, a derived class whose constructor takes an
+argument, a template and anonymous classes on that base, objects of them
+made in a function, in static methods and in a method of another class
+whose parameter is named like its field (read: the parameter; stepped and
+stored: the field). A mismatch
 prints the seed and keeps the program in the folder given by --keep
 (default: the current one) as random_<seed>.k. --seeds A-B runs a range;
 --forever runs from --from on until stopped.
@@ -138,6 +144,7 @@ class Gen:
         self.mixed = "mixed-choices" in features
         self.enclosing_names = "enclosing-names" in features
         self.nesting_corners = "nesting-corners" in features
+        self.written_constructors = "constructors" in features
         self.stat = {}  # the static fields of Stat while the reference runs
         self.rec = None  # the reference of rec once made (its own body does not call it)
         self.helpers = []  # (name, arity, function)
@@ -954,17 +961,24 @@ class Gen:
         for serial in range(1, 1 + r.randrange(1, 3)):
             units.append(self.derived_nested(serial))
         units += [self.nearer_global(), self.shadowing_local()]
-        out = ["class Task { public int run(int k) { return 0; } };"]
+        out, nest = self.gathered(units, "nestTest", 3)
+        return ["class Task { public int run(int k) { return 0; } };"] + out, nest
+
+    @staticmethod
+    def gathered(units, test, weight):
+        """The units' lines and a function test(x, y) summing their
+        functions, the i-th times 2 * i + weight; with its value."""
+        out = []
         for lines, _, _ in units:
             out += lines
-        out.append("int nestTest(int x, int y) {")
+        out.append("int %s(int x, int y) {" % test)
         out += ["    int n%d = %s(x, y);" % (i, name) for i, (_, name, _) in enumerate(units)]
-        out.append("    return %s;" % " + ".join("n%d * %d" % (i, 2 * i + 3) for i in range(len(units))))
+        out.append("    return %s;" % " + ".join("n%d * %d" % (i, 2 * i + weight) for i in range(len(units))))
         out.append("}")
 
-        def nest(x, y):
-            return wrap(sum(fn(x, y) * (2 * i + 3) for i, (_, _, fn) in enumerate(units)))
-        return out, nest
+        def value(x, y):
+            return wrap(sum(fn(x, y) * (2 * i + weight) for i, (_, _, fn) in enumerate(units)))
+        return out, value
 
     def static_makers(self):
         """Util's static methods make anonymous Tasks that capture their
@@ -1338,6 +1352,101 @@ class Gen:
             return wrap(r1 * 3 + r3 * 7 + kept * 11)
         return lines, "ncShadow", fn
 
+    # Written constructors ----------------------------------------------------
+    def constructors(self):
+        """Units of constructed objects; returns the source and ctors(x, y),
+        the value of ctorTest(x, y)."""
+        units = [self.constructed(serial) for serial in range(1, 1 + self.r.randrange(1, 3))]
+        return self.gathered(units, "ctorTest", 5)
+
+    def constructed(self, s):
+        """CBase has a parameterless constructor (after its field's
+        initialiser); CMid (a field initialised where declared) and CLeaf
+        have none, CArg one taking an argument, CTpl is a template on CBase,
+        and anonymous CBases are made in a method and in a static method.
+        Each object whose class has no constructor runs CBase's on itself,
+        never on the object whose method makes it: CUser's fields stand in
+        CBase's slots. CUser.make's parameter is named like CUser's field
+        total: reads take the parameter, stores (=, +=, ++, --) the field."""
+        r = self.r
+        b0, b1, init = r.randrange(-20, 20), r.randrange(-20, 20), r.randrange(-9, 9)
+        mul, extra, anon = r.randrange(1, 6), r.randrange(-9, 9), r.randrange(-9, 9)
+        u0, t0 = r.randrange(-30, 30), r.randrange(-30, 30)
+        bp, bq = b0, wrap(init * 2 + b1)
+        lines = ["class CBase%d {" % s, "    public int bp;", "    public int bq = %d;" % init,
+                 "    public CBase%d() { bp = %d; bq = bq * 2 + (%d); }" % (s, b0, b1),
+                 "    public int sum(int k) { return bp * %d + bq + k; }" % mul, "};",
+                 "class CMid%d : CBase%d { public int extra = %d; };" % (s, s, extra),
+                 "class CLeaf%d : CMid%d { };" % (s, s),
+                 "class CArg%d : CMid%d {" % (s, s), "    public int w;",
+                 "    public CArg%d(int w0) { w = w0 + bp; }" % s, "};",
+                 "class CTpl%d<T> : CBase%d { public T item; };" % (s, s)]
+
+        def sum_of(k):
+            return wrap(bp * mul + bq + k)
+        # make(total): each step reads the parameter (env "total") or stores
+        # the field (env "field"); acc gathers what the objects give.
+        steps, runs = [], []
+        for _ in range(r.randrange(2, 7)):
+            kind = r.randrange(8)
+            if kind == 0:
+                steps.append("CLeaf%d f = new CLeaf%d(); acc += f.sum(total) + f.extra;" % (s, s))
+                runs.append(lambda env: env.__setitem__("acc", wrap(env["acc"] + sum_of(env["total"]) + extra)))
+            elif kind == 1:
+                steps.append("CBase%d a = new CBase%d() { public int sum(int k) override { return bp - k + (%d); } };"
+                             " acc += a.sum(total);" % (s, s, anon))
+                runs.append(lambda env: env.__setitem__("acc", wrap(env["acc"] + wrap(bp - env["total"] + anon))))
+            elif kind == 2:
+                steps.append("CTpl%d<int> t = new CTpl%d<int>(); t.item = total; acc += t.sum(1) * 3 + t.item;"
+                             % (s, s))
+                runs.append(lambda env: env.__setitem__("acc", wrap(env["acc"] + sum_of(1) * 3 + env["total"])))
+            elif kind == 3:
+                steps.append("CArg%d g = new CArg%d(total); acc += g.w + g.bq;" % (s, s))
+                runs.append(lambda env: env.__setitem__("acc", wrap(env["acc"] + wrap(env["total"] + bp) + bq)))
+            elif kind == 4:
+                op = r.choice(["++", "--"])
+                steps.append(r.choice(["total%s;", "%stotal;"]) % op)
+                runs.append(lambda env, d=(1 if op == "++" else -1): env.__setitem__("field", wrap(env["field"] + d)))
+            elif kind == 5:
+                op = r.choice(["=", "+="])
+                te, fe = self.plain_expr(["total", "acc"], 2)
+                steps.append("total %s %s;" % (op, te))
+                runs.append(lambda env, fe=fe, add=(op == "+="):
+                            env.__setitem__("field", wrap((env["field"] if add else 0) + fe(env))))
+            else:
+                te, fe = self.plain_expr(["total", "acc"], 2)
+                steps.append("acc += %s;" % te)
+                runs.append(lambda env, fe=fe: env.__setitem__("acc", wrap(env["acc"] + fe(env))))
+        # Each step in a block of its own: the locals' names repeat.
+        lines += ["class CUser%d {" % s, "    public int u = %d;" % u0, "    public int total = %d;" % t0,
+                  "    public static CBase%d build() { return new CLeaf%d(); }" % (s, s),
+                  "    public static CBase%d scaled(int m) {" % s,
+                  "        return new CBase%d() { public int sum(int k) override { return bp + k * m; } };" % s,
+                  "    }",
+                  "    public int make(int total) {", "        int acc = 0;"]
+        lines += ["        { %s }" % step for step in steps]
+        lines += ["        return acc * 3 + u * 5 + this.total * 7;", "    }", "};",
+                  "int ctor%d(int x, int y) {" % s,
+                  "    CUser%d user = new CUser%d();" % (s, s),
+                  "    int m1 = user.make(x);",
+                  "    CBase%d st = CUser%d.build();" % (s, s),
+                  "    int m2 = st.sum(y);",
+                  "    CLeaf%d leaf = new CLeaf%d();" % (s, s),
+                  "    int m3 = leaf.bp * 3 + leaf.bq + leaf.extra;",
+                  "    int m4 = CUser%d.scaled(y).sum(x);" % s,
+                  "    return m1 * 3 + m2 * 5 + m3 * 7 + m4 * 11 + user.total * 13 + user.u;",
+                  "}"]
+
+        def fn(x, y):
+            env = {"total": x, "field": t0, "acc": 0}
+            for run in runs:
+                run(env)
+            m1 = wrap(env["acc"] * 3 + u0 * 5 + env["field"] * 7)
+            m2, m3 = sum_of(y), wrap(bp * 3 + bq + extra)
+            m4 = wrap(bp + wrap(x * y))
+            return wrap(m1 * 3 + m2 * 5 + m3 * 7 + m4 * 11 + env["field"] * 13 + u0)
+        return lines, "ctor%d" % s, fn
+
     # Whole program ----------------------------------------------------------
     def helper(self, index):
         name, params = "h%d" % index, ["p", "q"][:self.r.randrange(1, 3)]
@@ -1427,6 +1536,11 @@ class Gen:
             # Drawn after main's body, which stays as the other switches make it.
             lines, nest = self.corners()
             out += lines
+        ctors = None
+        if self.written_constructors:
+            # Drawn last, as the corners are.
+            lines, ctors = self.constructors()
+            out += lines
         out += ["int main(String[] args) {"]
         out += ["    int %s = %d;" % (n, v) for n, v in zip(names, init)]
         out += ["    long big = 3;", "    double dv = 1.5;", "    bool flag = false;", "    byte bt = 200;",
@@ -1446,6 +1560,8 @@ class Gen:
             out.append("    int enc = encTest(v0, v1);")
         if nest:
             out.append("    int nest = nestTest(v0, v1);")
+        if ctors:
+            out.append("    int ctors = ctorTest(v0, v1);")
         out += ["    " + t for t in body] + ["    if (flag) arr[0] += 1000;"]
         out += ["    long lsum = la[0] + la[1] * 3 + la[2] * 5 + la[3] * 7;",
                 "    return v0 + v1 * 3 + v2 * 7 + v3 * 11 + o.a * 13 + o.b * 17 + arr[0] + arr[1] * 19"
@@ -1458,8 +1574,9 @@ class Gen:
                 " + Stat.count * 103 + (int)(Stat.total ^ (Stat.total >> 32)) * 107 + Stat.early * 109"
                 " + Stat.held.a * 113 + Stat.held.b * 127",
                 "        + s1.length() * 131 + s2.length() * 137"
-                " + (sn[0].length() + sn[1].length() * 3 + sn[2].length() * 5 + sn[3].length() * 7) * 139%s%s;"
-                % (" + enc * 149" if enc else "", " + nest * 151" if nest else ""), "}"]
+                " + (sn[0].length() + sn[1].length() * 3 + sn[2].length() * 5 + sn[3].length() * 7) * 139%s%s%s;"
+                % (" + enc * 149" if enc else "", " + nest * 151" if nest else "", " + ctors * 157" if ctors else ""),
+                "}"]
         env = dict(zip(names, init))
         obj = lambda a, b, sub: {"a": a, "b": b, "c": 7, "sub": sub}  # noqa: E731
         env.update(big=3, dv=1.5, flag=False, bt=200, sh=-300, o=obj(init[0], init[1], self.sub),
@@ -1492,12 +1609,13 @@ class Gen:
                       + len(env["s1"]) * 131 + len(env["s2"]) * 137
                       + (len(sn[0]) + len(sn[1]) * 3 + len(sn[2]) * 5 + len(sn[3]) * 7) * 139
                       + (enc(init[0], init[1]) * 149 if enc else 0)
-                      + (nest(init[0], init[1]) * 151 if nest else 0))
+                      + (nest(init[0], init[1]) * 151 if nest else 0)
+                      + (ctors(init[0], init[1]) * 157 if ctors else 0))
         return "\n".join(out) + "\n", ("result", result)
 
 
 FEATURES = ("conditional-operands", "field-initialisers", "this-values", "super-calls", "mixed-choices",
-            "enclosing-names", "nesting-corners")
+            "enclosing-names", "nesting-corners", "constructors")
 
 
 def make(seed, features, size=12):
