@@ -112,6 +112,12 @@ OuterCodeHidden::OuterCodeHidden(CompileContext& context) : context_(context), r
 
 OuterCodeHidden::~OuterCodeHidden() { context_.lookup().localScopes().swap(locals_); }
 
+FunctionFrameHidden::FunctionFrameHidden(CompileContext& context) : context_(context) {
+    context.lookup().scopes().pushFrame(SmartPtr());
+}
+
+FunctionFrameHidden::~FunctionFrameHidden() { context_.lookup().scopes().popFrame(); }
+
 ClassBodyScope::ClassBodyScope(CompileContext& context, const qestl::SmartPtr& classRef)
     : context_(context), savedMode_(context.setCompileMode(kDeclareMember)) {
     context.lookup().scopes().pushObjectScope(classRef);
@@ -184,6 +190,8 @@ int32_t compileClassDeclaration(CompileContext& context, model::IRObject*, const
         // not the class's: an instance made while one compiles sees only
         // its own arguments.
         classes::OuterCodeHidden hidden(context);
+        std::optional<classes::FunctionFrameHidden> frameHidden;
+        if (klass->isTemplateInstance()) frameHidden.emplace(context);
         {
             classes::ClassBodyScope scope(context, classRef);
             // A class the declaration pass did not make (an instance made

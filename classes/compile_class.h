@@ -66,6 +66,21 @@ private:
     NameLookup::ExpectedTypeHidden receiver_;
 };
 
+// A template instance is one class for the whole program, wherever it is
+// first named: while its body is declared or compiled the function being
+// compiled is out of sight (its frame would own the instance's nested
+// classes and lend its parameters to the instance's initialisers).
+class FunctionFrameHidden {
+public:
+    explicit FunctionFrameHidden(CompileContext& context);
+    ~FunctionFrameHidden();
+    FunctionFrameHidden(const FunctionFrameHidden&) = delete;
+    FunctionFrameHidden& operator=(const FunctionFrameHidden&) = delete;
+
+private:
+    CompileContext& context_;
+};
+
 // The class's scope with the member declaration mode, while a body compiles.
 class ClassBodyScope {
 public:

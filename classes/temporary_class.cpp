@@ -66,19 +66,23 @@ int32_t compileTemporaryClass(CompileContext& context, model::IRObject*, const S
     auto* klass = classRef.as<model::ClassObject>();
 
     if (klass->compiled == 0) {
+        // The class named after `new` is looked up where the expression
+        // stands, as `new T()` without a body looks it up: a non-static
+        // class nested in the maker's class is in view there, not from the
+        // static scope of the class being made.
+        if (!klass->baseClass) {
+            const StatementNode baseNode = view.baseList();
+            const qestl::SmartPtr base = checkBaseClass(context, baseNode, isStatic, klass->ownerObject(), true);
+            if (!base) {
+                context.reportError(diag::BaseNotFound, baseNode);
+                return 0;
+            }
+            klass->setDeclared(false);
+            if (klass->setBaseClass(base, NodeFlag::Public)) ++declarationState(context).chainEpoch;
+            klass->setEnum(model::asObject(base)->isEnum());
+        }
         {
             classes::ClassBodyScope scope(context, classRef);
-            if (!klass->baseClass) {
-                const StatementNode baseNode = view.baseList();
-                const qestl::SmartPtr base = checkBaseClass(context, baseNode, isStatic, klass->ownerObject());
-                if (!base) {
-                    context.reportError(diag::BaseNotFound, baseNode);
-                    return 0;
-                }
-                klass->setDeclared(false);
-                if (klass->setBaseClass(base, NodeFlag::Public)) ++declarationState(context).chainEpoch;
-                klass->setEnum(model::asObject(base)->isEnum());
-            }
             classes::compileClassBody(context, classRef, view, node, registration);
             klass->setDeclared(true);
         }

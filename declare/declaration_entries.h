@@ -45,12 +45,13 @@ void resolveTypeReference(CompileContext& context, const _KNode<qeAbstractNode>&
 // The base class of a class declaration, empty after an error (deferred by
 // the first, reported by the second). `derivingIsStatic` is the deriving
 // class's static flag, `derivingOwner` the object it is declared in (null
-// for a class of the global scope).
+// for a class of the global scope); an anonymous class (`derivingIsAnonymous`)
+// belongs to the frame that makes it, which is no enclosing instance.
 qestl::SmartPtr resolveBaseClasses(CompileContext& context, const qestl::SmartPtr& scope,
                                    const _KNode<qeAbstractNode>& baseNode, bool derivingIsStatic,
                                    model::IRObject* derivingOwner);
 qestl::SmartPtr checkBaseClass(CompileContext& context, const _KNode<qeAbstractNode>& baseNode, bool derivingIsStatic,
-                               model::IRObject* derivingOwner);
+                               model::IRObject* derivingOwner, bool derivingIsAnonymous = false);
 bool isExtendableBase(CompileContext& context, model::IRObject* base, bool derivingIsStatic);
 // A class-like object that is not a package, or an array type.
 bool isTypeObject(const model::IRObject* object);
@@ -111,6 +112,16 @@ bool isComparisonOperator(std::string_view name);
 // one is about to be made).
 bool instanceNameFits(CompileContext& context, bool deferIt, std::string_view lookupName, const NodeHandle& typeNode);
 bool instanceCountFits(CompileContext& context, bool deferIt, const NodeHandle& typeNode);
+
+// A template instance's body: walked, and the instance queued for the
+// compile pass; false when the template was met expanding within itself.
+bool expandInstance(CompileContext& context, const qestl::SmartPtr& instance, const NodeHandle& typeNode);
+// Whether the class's body is being walked now, by this walk or one
+// around it.
+bool bodyBeingDeclared(CompileContext& context, model::IRObject* klass);
+// The instances that waited for `base`'s body to be walked take it as
+// their base and are walked in turn.
+void expandInstancesAwaiting(CompileContext& context, model::IRObject* base);
 
 // The instance's name stays listed while its base class is resolved. A
 // name listed already is a cycle through instances (A<T> : B<T> and

@@ -56,6 +56,17 @@ public:
     // The names of the parameters declared last, checked in a set once the
     // list is long.
     model::ParameterNames parameterNames;
+    // The classes whose bodies are being walked, innermost last (not owned).
+    std::vector<model::IRObject*> bodiesBeingDeclared;
+    // A template instance named while its base's body is walked (a method
+    // of the base taking the instance) waits for the rest of the base's
+    // members: it takes its base and is walked once that body is.
+    struct InstanceAwaitingBase {
+        qestl::SmartPtr instance;
+        qestl::SmartPtr base;
+        uint32_t access = 0;
+    };
+    std::vector<InstanceAwaitingBase> instancesAwaitingBase;
     // The class-pass schedule of the innermost scope being declared (not
     // owned), each linking to the one around it.
     declare::ClassPassSchedule* innermostSchedule = nullptr;

@@ -133,7 +133,9 @@ void declareScope(CompileContext& context, const SmartPtr& scope, const NodeHand
     }
     DeferredDiagnostics& deferred = context.diagnostics().deferred();
     DeferredDiagnostics::NestedScope nested(deferred);
+    IRObject* walked = model::asClass(model::asObject(scope));
     if (body) {
+        if (walked != nullptr) declarationState(context).bodiesBeingDeclared.push_back(walked);
         if (scope) context.lookup().scopes().pushObjectScope(scope);
         uint32_t declaredInClassPasses = 0;
         {
@@ -147,6 +149,7 @@ void declareScope(CompileContext& context, const SmartPtr& scope, const NodeHand
         walkDeclarations(context, scope, body, kMemberPass);
         deferred.setDeclared(declaredInClassPasses + 2 * deferred.declared());
         if (scope) context.popObjectScope();
+        if (walked != nullptr) declarationState(context).bodiesBeingDeclared.pop_back();
     }
     if (declaration) {
         if (deferred.unsettled() == 0) {
@@ -160,6 +163,9 @@ void declareScope(CompileContext& context, const SmartPtr& scope, const NodeHand
             declaration->flags &= ~NodeFlag::Walked;
         }
         noteClassChanged(context, declaration->text.view());
+        // Every member the body declares is declared now, as an instance
+        // that derives from it must see.
+        if (walked != nullptr && body) expandInstancesAwaiting(context, walked);
         if (IRObject* object = model::asObject(scope);
             object != nullptr && object->name.view() != declaration->text.view())
             noteClassChanged(context, object->name.view());

@@ -230,6 +230,8 @@ struct Instantiation {
             instance->addTemplateArgument(parameter ? parameter->text.view() : std::string_view(), arguments[i].object);
             instance->templateArguments.pushBack(arguments[i]);
         }
+        SmartPtr awaited;
+        uint32_t access = 0;
         if (const NodeHandle bases = view.baseList()) {
             InstanceBaseGuard resolving(context, lookupName.view(), bases, declarationPass);
             if (resolving.refused()) return SmartPtr();
@@ -237,7 +239,9 @@ struct Instantiation {
             SmartPtr base = resolveBaseClasses(context, scope, bases, isStatic, templ.ownerObject());
             context.popObjectScope();
             if (!base) return SmartPtr();
-            if (instance->setBaseClass(base, bases->flags & 0x60)) ++declarationState(context).chainEpoch;
+            access = bases->flags & 0x60;
+            if (bodyBeingDeclared(context, model::asObject(base))) awaited = base;
+            else if (instance->setBaseClass(base, access)) ++declarationState(context).chainEpoch;
         }
         if (SmartPtr found = existing(lookupName)) return found;
         if (!instanceCountFits(context, declarationPass, typeNode)) return SmartPtr();
@@ -255,23 +259,60 @@ struct Instantiation {
         }
         setDeclaredObject(clone, instance);
         model::bindObjectToNode(clone, instance);
-        auto& guard = static_cast<TemplateClassObject&>(templ);
-        if (!guard.setExpanding(true)) {
-            context.reportErrorOnce(diag::RecursiveTemplate, typeNode);
-            context.deferError(diag::RecursiveTemplate, typeNode);
-            // Each queued instance would expand one level deeper and meet
-            // the same recursion again.
-            stopInstantiation(context);
-            return SmartPtr();
+        if (awaited) {
+            declarationState(context).instancesAwaitingBase.push_back({made, awaited, access});
+            return made;
         }
-        declareSubtree(context, made, model::IRClass(clone).memberList(), clone);
-        guard.setExpanding(false);
-        declarationState(context).pendingClasses.pushBack(made);
-        return made;
+        return expandInstance(context, made, typeNode) ? made : SmartPtr();
     }
 };
 
 }  // namespace
+
+// Walks the body of a source template's instance (its declaration is the
+// template's clone) and queues it for the compile pass; false after the
+// template was found expanding within itself.
+bool expandInstance(CompileContext& context, const SmartPtr& made, const NodeHandle& typeNode) {
+    auto* instance = model::asClass(model::asObject(made));
+    auto& guard = static_cast<TemplateClassObject&>(*model::asObject(instance->rare().templateOrigin));
+    if (!guard.setExpanding(true)) {
+        context.reportErrorOnce(diag::RecursiveTemplate, typeNode);
+        context.deferError(diag::RecursiveTemplate, typeNode);
+        // Each queued instance would expand one level deeper and meet
+        // the same recursion again.
+        stopInstantiation(context);
+        return false;
+    }
+    const NodeHandle clone = instance->declarationNode.node();
+    {
+        classes::FunctionFrameHidden frameHidden(context);
+        declareSubtree(context, made, model::IRClass(clone).memberList(), clone);
+    }
+    guard.setExpanding(false);
+    declarationState(context).pendingClasses.pushBack(made);
+    return true;
+}
+
+bool bodyBeingDeclared(CompileContext& context, IRObject* klass) {
+    for (IRObject* walked : declarationState(context).bodiesBeingDeclared)
+        if (walked == klass) return true;
+    return false;
+}
+
+void expandInstancesAwaiting(CompileContext& context, IRObject* base) {
+    auto& awaiting = declarationState(context).instancesAwaitingBase;
+    for (size_t i = 0; i < awaiting.size();) {
+        if (model::asObject(awaiting[i].base) != base) {
+            ++i;
+            continue;
+        }
+        const DeclarationState::InstanceAwaitingBase entry = awaiting[i];
+        awaiting.erase(awaiting.begin() + static_cast<std::ptrdiff_t>(i));
+        auto* instance = model::asClass(model::asObject(entry.instance));
+        if (instance->setBaseClass(entry.base, entry.access)) ++declarationState(context).chainEpoch;
+        expandInstance(context, entry.instance, instance->rare().templateNode);
+    }
+}
 }  // namespace declare
 
 namespace {

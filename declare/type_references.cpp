@@ -165,17 +165,20 @@ bool chainHasUnfinishedEncloser(IRObject& base, IRObject* derivingOwner) {
 // Code of the base reaches the base's enclosing instance as the object's
 // one enclosing instance (`this[1]`): the deriving class's own must be of
 // the base's enclosing class. Null when it is, or when either class has no
-// enclosing instance; otherwise the deriving class's enclosing object.
-IRObject* unreachableEncloser(IRObject& base, IRObject* derivingOwner, bool derivingIsStatic) {
-    if (derivingIsStatic || derivingOwner == nullptr || derivingOwner->isPackage()) return nullptr;
+// enclosing instance; otherwise the deriving class's enclosing object. An
+// object of an anonymous class is bound to the frame that made it: the
+// base's code would take that frame for its enclosing instance.
+IRObject* unreachableEncloser(IRObject& base, IRObject* derivingOwner, bool derivingIsStatic, bool anonymous) {
     if (base.isInterface() || base.isStaticContext()) return nullptr;
+    if (anonymous) return derivingOwner;
+    if (derivingIsStatic || derivingOwner == nullptr || derivingOwner->isPackage()) return nullptr;
     IRObject* baseOwner = base.ownerObject();
     if (derivingOwner->sameType(baseOwner) || derivingOwner->isDerivedFrom(baseOwner)) return nullptr;
     return derivingOwner;
 }
 
 SmartPtr chooseBaseClass(CompileContext& context, const SmartPtr& scope, const NodeHandle& baseNode,
-                         bool derivingIsStatic, IRObject* derivingOwner, bool declarationPass) {
+                         bool derivingIsStatic, IRObject* derivingOwner, bool declarationPass, bool anonymous) {
     resolveType(context, scope, baseNode, declarationPass);
     const IRValueList candidates = takeCandidates(context);
     // Empty but for a base found nowhere.
@@ -202,7 +205,10 @@ SmartPtr chooseBaseClass(CompileContext& context, const SmartPtr& scope, const N
         raise(context, declarationPass, diag::BaseNotClass, baseNode);
     } else if (!isExtendableBase(context, chosen, derivingIsStatic)) {
         raise(context, declarationPass, diag::BaseNotExtendable, baseNode);
-    } else if ((encloser = unreachableEncloser(*base, derivingOwner, derivingIsStatic)) != nullptr) {
+    } else if (anonymous && unreachableEncloser(*base, derivingOwner, derivingIsStatic, true) != nullptr) {
+        raise(context, declarationPass, diag::AnonymousBaseEnclosed, baseNode, base->displayName(),
+              base->ownerObject()->displayName());
+    } else if ((encloser = unreachableEncloser(*base, derivingOwner, derivingIsStatic, false)) != nullptr) {
         raise(context, declarationPass, diag::BaseEnclosingUnreachable, baseNode, base->ownerObject()->displayName(),
               encloser->displayName());
     } else if (declarationPass && base->declarationNode && (base->declarationNode.flags() & NodeFlag::Walked) == 0) {
@@ -253,12 +259,13 @@ void resolveTypeReference(CompileContext& context, const model::NodeHandle& node
 qestl::SmartPtr resolveBaseClasses(CompileContext& context, const qestl::SmartPtr& scope,
                                    const model::NodeHandle& baseNode, bool derivingIsStatic,
                                    model::IRObject* derivingOwner) {
-    return declare::chooseBaseClass(context, scope, baseNode, derivingIsStatic, derivingOwner, true);
+    return declare::chooseBaseClass(context, scope, baseNode, derivingIsStatic, derivingOwner, true, false);
 }
 
 qestl::SmartPtr checkBaseClass(CompileContext& context, const model::NodeHandle& baseNode, bool derivingIsStatic,
-                               model::IRObject* derivingOwner) {
-    return declare::chooseBaseClass(context, qestl::SmartPtr(), baseNode, derivingIsStatic, derivingOwner, false);
+                               model::IRObject* derivingOwner, bool derivingIsAnonymous) {
+    return declare::chooseBaseClass(context, qestl::SmartPtr(), baseNode, derivingIsStatic, derivingOwner, false,
+                                    derivingIsAnonymous);
 }
 
 bool isExtendableBase(CompileContext& context, model::IRObject* base, bool derivingIsStatic) {
