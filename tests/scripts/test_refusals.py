@@ -10,6 +10,7 @@ a malformed SOURCE_DATE_EPOCH are refused before anything is written."""
 import argparse
 import os
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -72,6 +73,22 @@ def main():
             status, out, _ = run("-d", name, "-o", "stdout")
             check(status == 0 and " : exit " in out and "损坏" not in out, "-d %s: %s %r" % (name, status, out[-200:]))
         check(sorted(n for n in os.listdir(work) if n.startswith(".")) == [], "no temporary left")
+        # A compressed image of one long run of a character packs to a few
+        # thousandths of itself and still lists; a header claiming more than
+        # the listing's limit (1 GiB) is damage, whatever follows it.
+        write("long.k", 'int main(String[] args) {\n    String s = "%s";\n    return 0;\n}\n' % ("a" * 5000000))
+        status, out, _ = run("-c", "long.k", "-z", "-o", "long.kb")
+        packed = os.path.getsize(os.path.join(work, "long.kb")) if exists("long.kb") else 0
+        check(status == 0 and 0 < packed < 5000000 // 128, "-c long.k -z: %s, %d bytes %r" % (status, packed, out[-200:]))
+        status, out, _ = run("-d", "long.kb", "-o", "long.txt")
+        check(status == 0 and exists("long.txt") and "损坏" not in out, "-d long.kb: %s %r" % (status, out[-200:]))
+        with open(os.path.join(work, "long.kb"), "r+b") as f:
+            f.seek(44)
+            f.write(struct.pack("<Q", (1 << 30) + 1))
+        status, out, _ = run("-d", "long.kb", "-o", "stdout")
+        check(status == 1 and out.endswith("损坏的程序文件: long.kb\n"), "-d of a header past the limit: %s %r" %
+              (status, out[-200:]))
+
         # Standard output that fails names its reason in every mode, and costs
         # none of the outputs: each is written as a run with standard output
         # intact writes it. A pipe whose reader is gone fails a write as a full
