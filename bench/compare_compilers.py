@@ -52,6 +52,7 @@ import varied_program
 
 HELLO_RUNS = 31
 HELLO_KORVO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "hello.k")
+PROGRAMS = ("hello", "repeated", "varied")
 HELLO_LUA = 'print("hello, lua (" .. #arg .. " arguments)")\n'
 
 
@@ -272,11 +273,15 @@ def main():
     parser.add_argument("--hello-gap", type=float, default=0.0,
                         help="seconds each hello run waits first (fresh pages on a virtual machine)")
     parser.add_argument("--million", action="store_true", help="also run at 1M lines")
-    parser.add_argument("--programs", default="hello,repeated,varied")
+    parser.add_argument("--programs", default=",".join(PROGRAMS))
     args = parser.parse_args()
     binary = os.path.abspath(args.bin)
     sizes = [int(s) for s in args.sizes.split(",")] + ([1000000] if args.million else [])
     programs = args.programs.split(",")
+    # A misspelt name would time nothing and still end as a success.
+    unknown = [p for p in programs if p not in PROGRAMS]
+    if unknown:
+        parser.error("unknown program(s) in --programs: %s (known: %s)" % (", ".join(unknown), ", ".join(PROGRAMS)))
 
     work = tempfile.mkdtemp(prefix="korvo-compare-")
     try:

@@ -1,8 +1,10 @@
 #include "driver/console.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "diagnostics/diagnostics.h"
 #include "platform/standard_output.h"
@@ -22,6 +24,11 @@ bool finishStdout() {
     const bool flushed = std::fflush(stdout) == 0;
     if (flushed && !std::ferror(stdout)) return true;
     const int reason = platform::standardOutputError();
-    std::fprintf(stderr, diag::StandardOutputLost.text, reason != 0 ? std::strerror(reason) : "?");
+    // Standard error may be the same closed pipe: the reason is written
+    // past the C library, without the signal.
+    char text[256];
+    const int length = std::snprintf(text, sizeof text, diag::StandardOutputLost.text,
+                                     reason != 0 ? std::strerror(reason) : "?");
+    if (length > 0) platform::writeWithoutPipeSignal(STDERR_FILENO, text, std::min(size_t(length), sizeof text - 1));
     return false;
 }

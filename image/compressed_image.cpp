@@ -1,7 +1,5 @@
 #include "image/compressed_image.h"
 
-#include <algorithm>
-
 #include "codegen/image_parts.h"
 #include "foundation/byte_io.h"
 #include "foundation/lzma_stream.h"
@@ -24,8 +22,6 @@ private:
     uint64_t limit_;
     uint64_t taken_ = 0;
 };
-
-constexpr uint64_t kLargestPackingRatio = 128;
 
 // What the head says of itself: the magic and format version (a library, an
 // executable or any other file is no image), and an end address that leaves
@@ -78,10 +74,10 @@ bool restoreProgramImage(const uint8_t* bytes, uint64_t size, qestl::qeByteStrea
     if (rawBlock > size - kImageHeadBytes) return false;
     const uint64_t packedBytes = size - kImageHeadBytes - rawBlock;
     qestl::qeByteStream packed(bytes + kImageHeadBytes + rawBlock, packedBytes);
-    // The end address alone would let a few hundred KiB of packed zeros
-    // decode to a gigabyte; the writer's images pack to a fifth or a
-    // twentieth, so a body many times larger than that is refused.
-    const uint64_t body = std::min(end - kImageHeadBytes, packedBytes * kLargestPackingRatio);
+    // The header's end address, itself within the listing's limit, bounds
+    // the body; no ratio to the packed bytes does, as the writer's own
+    // images may pack to a few thousandths (a long run of one character).
+    const uint64_t body = end - kImageHeadBytes;
     // Room for the whole body first: grown as it decodes, a large body was
     // held twice while it moved.
     out.expectSize(kImageHeadBytes + body);

@@ -20,6 +20,6 @@ bool compressProgramImage(qestl::qeByteStream& image, const qestl::ByteVector& i
 // listing of a large image held it twice. False, before anything is decoded,
 // when the head is short or lacks the magic and format version, or the raw
 // block or the end address lie beyond reason; false when the body does not
-// decode within end address - head bytes and 128 times its packed bytes, or
-// the section values do not ascend within [body start, end address].
+// decode within end address - head bytes, or the section values do not
+// ascend within [body start, end address].
 bool restoreProgramImage(const uint8_t* bytes, uint64_t size, qestl::qeByteStream& out);

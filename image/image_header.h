@@ -26,7 +26,7 @@ inline constexpr uint32_t kImageRawBlockAt = 72;
 inline constexpr uint32_t kImageSectionsAt = kImageHeadBytes;
 inline constexpr uint64_t kImageCompressedFlag = 1;
 inline constexpr uint64_t kImageSharedModuleFlag = 2;
-// No image we write comes near it; a header claiming more is damage, so a
+// The most a reader decodes or lists: a header claiming more is damage, so a
 // small file cannot make a reader decode gigabytes.
 inline constexpr uint64_t kImageLargestEnd = uint64_t{1} << 30;
 

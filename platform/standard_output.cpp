@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace platform {
@@ -16,7 +19,7 @@ std::atomic<int> gFirstError{0};
 ssize_t writeOut(void*, const char* data, size_t size) {
     size_t done = 0;
     while (done < size) {
-        const ssize_t put = ::write(STDOUT_FILENO, data + done, size - done);
+        const ssize_t put = writeWithoutPipeSignal(STDOUT_FILENO, data + done, size - done);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
             int none = 0;
@@ -54,5 +57,24 @@ void watchStandardOutput() {
 }
 
 int standardOutputError() { return gFirstError.load(); }
+
+ssize_t writeWithoutPipeSignal(int descriptor, const void* data, size_t size) {
+    sigset_t pipe;
+    sigset_t saved;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe, &saved);
+    sigset_t before;
+    ::sigpending(&before);
+    const ssize_t put = ::write(descriptor, data, size);
+    const int reason = errno;
+    if (put < 0 && reason == EPIPE && !sigismember(&before, SIGPIPE)) {
+        const struct timespec now {};
+        while (::sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {}
+    }
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    errno = reason;
+    return put;
+}
 
 }  // namespace platform

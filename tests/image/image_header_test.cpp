@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -117,23 +118,35 @@ TEST(ImageHeader, RestoreRefusesUnreasonableHeads) {
 // A megabyte of zeros packs to a few hundred bytes: its end address is
 // sound, but no image the writer makes packs that tightly, so it is refused
 // before it decodes; a body of ordinary redundancy still restores.
-TEST(ImageHeader, RestoreRefusesBodiesPackedBeyondReason) {
+// However tightly the body packs (a mebibyte of zeros packs to a few hundred
+// bytes), it is restored whole when it ends where the header says; a byte
+// more than the header says is refused.
+TEST(ImageHeader, RestoreBoundsTheBodyByTheHeaderNotByItsPacking) {
     for (const bool zeros : {true, false}) {
-        qestl::qeByteStream image;
-        std::string head = emptyImage().substr(0, kImageHeadBytes);
-        qestl::storeU64LE(reinterpret_cast<uint8_t*>(head.data()) + kImageEndAt, kImageHeadBytes + (1u << 20));
-        qestl::storeU64LE(reinterpret_cast<uint8_t*>(head.data()) + kImageOptionsAt, kImageCompressedFlag);
-        image.appendBytes(head.data(), head.size());
-        std::string body(1u << 20, '\0');
-        uint32_t state = 1;
-        if (!zeros)
-            for (char& c : body) c = static_cast<char>('a' + ((state = state * 1103515245u + 12345u) >> 29));
-        body.replace(0, kImageBodyStart - kImageHeadBytes, emptyImage().substr(kImageHeadBytes));
-        image.appendBytes(body.data(), body.size());
-        ASSERT_TRUE(compressProgramImage(image, qestl::ByteVector()));
-        qestl::qeByteStream out;
-        EXPECT_EQ(restoreProgramImage(image.data(), image.size(), out), !zeros);
-        EXPECT_LT(out.size(), image.size() * 129 + kImageHeadBytes);
+        for (const uint64_t shortBy : {0u, 1u}) {
+            qestl::qeByteStream image;
+            std::string head = emptyImage().substr(0, kImageHeadBytes);
+            const uint64_t end = kImageHeadBytes + (1u << 20);
+            qestl::storeU64LE(reinterpret_cast<uint8_t*>(head.data()) + kImageEndAt, end - shortBy);
+            qestl::storeU64LE(reinterpret_cast<uint8_t*>(head.data()) + kImageOptionsAt, kImageCompressedFlag);
+            image.appendBytes(head.data(), head.size());
+            std::string body(1u << 20, '\0');
+            uint32_t state = 1;
+            if (!zeros)
+                for (char& c : body) c = static_cast<char>('a' + ((state = state * 1103515245u + 12345u) >> 29));
+            body.replace(0, kImageBodyStart - kImageHeadBytes, emptyImage().substr(kImageHeadBytes));
+            image.appendBytes(body.data(), body.size());
+            ASSERT_TRUE(compressProgramImage(image, qestl::ByteVector()));
+            if (zeros) {
+                EXPECT_LT(image.size(), end / 128);
+            }
+            qestl::qeByteStream out;
+            EXPECT_EQ(restoreProgramImage(image.data(), image.size(), out), shortBy == 0) << zeros << shortBy;
+            if (shortBy == 0) {
+                ASSERT_EQ(out.size(), end);
+                EXPECT_EQ(std::memcmp(out.data() + kImageHeadBytes, body.data(), body.size()), 0);
+            }
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <time.h>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "platform/file.h"
 #include "platform/locks.h"
 #include "platform/stack_thread.h"
+#include "platform/standard_output.h"
 #include "platform/system.h"
 
 namespace fs = std::filesystem;
@@ -245,4 +248,39 @@ TEST(PlatformStackThread, RoomIsMeasuredOnTheStackTheThreadHas) {
     pthread_attr_destroy(&attributes);
     EXPECT_GT(depth, 50);
     EXPECT_LT(depth, 1024);
+}
+
+// A write into a pipe whose reader is gone fails with EPIPE and the process
+// lives on, with no SIGPIPE left pending and the signal mask as it was; a
+// SIGPIPE that was pending before the write stays pending.
+TEST(PlatformStandardOutput, AGoneReaderFailsTheWriteWithoutEndingTheProcess) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    sigset_t maskBefore;
+    ::pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore);
+    ASSERT_FALSE(sigismember(&maskBefore, SIGPIPE));
+
+    errno = 0;
+    EXPECT_EQ(writeWithoutPipeSignal(ends[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    sigset_t pending;
+    ::sigpending(&pending);
+    EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+    sigset_t maskAfter;
+    ::pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter);
+    EXPECT_FALSE(sigismember(&maskAfter, SIGPIPE));
+
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeOnly, nullptr);
+    ::raise(SIGPIPE);
+    EXPECT_EQ(writeWithoutPipeSignal(ends[1], "x", 1), -1);
+    ::sigpending(&pending);
+    EXPECT_TRUE(sigismember(&pending, SIGPIPE));
+    const struct timespec now {};
+    EXPECT_EQ(::sigtimedwait(&pipeOnly, nullptr, &now), SIGPIPE);
+    ::pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
+    ::close(ends[1]);
 }

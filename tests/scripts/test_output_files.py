@@ -95,8 +95,8 @@ def main():
 
         # A listing on standard output that cannot be written whole ends with
         # the reason on standard error and status 1: into a full device, into
-        # a pipe its reader closed early (SIGPIPE ignored; at its default the
-        # signal ends the run, as it ends any filter). The listing is far
+        # a pipe its reader closed early (SIGPIPE ignored or at its default:
+        # a gone reader is a failed write like any other). The listing is far
         # larger than a pipe holds.
         with open(os.path.join(work, "big.k"), "wb") as f:
             f.write(b"".join(b"class Part%d {\n    public static int f(int x) { return x + %d; }\n};\n" % (i, i)
@@ -118,9 +118,7 @@ def main():
             reader.stdout.close()
             error = reader.stderr.read().decode()
             status = reader.wait(timeout=60)
-            want = (1,) if ignored else (1, -signal.SIGPIPE)
-            check(head.startswith(b"Compiler for korvo") and status in want and
-                  (status != 1 or "无法写入标准输出: Broken pipe" in error),
+            check(head.startswith(b"Compiler for korvo") and status == 1 and "无法写入标准输出: Broken pipe" in error,
                   "listing into a closed pipe (SIGPIPE %s): %s %r" % ("ignored" if ignored else "default", status,
                                                                       error))
         done = subprocess.run([korvo_path, "-d", "big.kb", "-o", "stdout"], cwd=work, capture_output=True, timeout=60)

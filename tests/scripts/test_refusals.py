@@ -10,6 +10,7 @@ a malformed SOURCE_DATE_EPOCH are refused before anything is written."""
 import argparse
 import os
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -72,27 +73,63 @@ def main():
             status, out, _ = run("-d", name, "-o", "stdout")
             check(status == 0 and " : exit " in out and "损坏" not in out, "-d %s: %s %r" % (name, status, out[-200:]))
         check(sorted(n for n in os.listdir(work) if n.startswith(".")) == [], "no temporary left")
+        # A compressed image of one long run of a character packs to a few
+        # thousandths of itself and still lists; a header claiming more than
+        # the listing's limit (1 GiB) is damage, whatever follows it.
+        write("long.k", 'int main(String[] args) {\n    String s = "%s";\n    return 0;\n}\n' % ("a" * 5000000))
+        status, out, _ = run("-c", "long.k", "-z", "-o", "long.kb")
+        packed = os.path.getsize(os.path.join(work, "long.kb")) if exists("long.kb") else 0
+        check(status == 0 and 0 < packed < 5000000 // 128, "-c long.k -z: %s, %d bytes %r" % (status, packed, out[-200:]))
+        status, out, _ = run("-d", "long.kb", "-o", "long.txt")
+        check(status == 0 and exists("long.txt") and "损坏" not in out, "-d long.kb: %s %r" % (status, out[-200:]))
+        with open(os.path.join(work, "long.kb"), "r+b") as f:
+            f.seek(44)
+            f.write(struct.pack("<Q", (1 << 30) + 1))
+        status, out, _ = run("-d", "long.kb", "-o", "stdout")
+        check(status == 1 and out.endswith("损坏的程序文件: long.kb\n"), "-d of a header past the limit: %s %r" %
+              (status, out[-200:]))
 
-        # Standard output that fails names its reason in every mode.
-        modes = (["-c", "hello.k", "-o", "out.kb"], ["-c", "hello.k", "-lik", "-o", "out.lik"],
-                 ["-gs", "hello.k", "-o", "gen"], ["-c", "hello.k", "-stringlists", "out.json", "-o", "s.kb"],
-                 ["-ce", "hello.k", "-kcross-linux", "-o", "out.elf"], ["-d", "hello.kb", "-o", "stdout"])
+        # Standard output that fails names its reason in every mode, and costs
+        # none of the outputs: each is written as a run with standard output
+        # intact writes it. A pipe whose reader is gone fails a write as a full
+        # device does, whether SIGPIPE is ignored or at its default (as a
+        # shell leaves it for `korvo ... | head -1`).
+        write("net.k", 'import "lib/net.dll" {\n    int connect(String host, int port);\n};\n' + HELLO)
+        modes = ((["-c", "hello.k", "-o", "out.kb"], "out.kb"), (["-c", "hello.k", "-lik", "-o", "out.lik"], "out.lik"),
+                 (["-gs", "net.k", "-o", "gen"], "gen/net.cpp"),
+                 (["-c", "hello.k", "-stringlists", "out.json", "-o", "s.kb"], "out.json"),
+                 (["-ce", "hello.k", "-kcross-linux", "-o", "out.elf"], "out.elf"),
+                 (["-d", "hello.kb", "-o", "out.txt"], "out.txt"), (["-d", "hello.kb", "-o", "stdout"], None))
         os.mkdir(os.path.join(work, "gen"))
 
         def ignore_sigpipe():
             signal.signal(signal.SIGPIPE, signal.SIG_IGN)
 
-        for args in modes:
+        def output_of(target):
+            if target is None or not exists(target):
+                return None
+            with open(os.path.join(work, target), "rb") as f:
+                data = f.read()
+            os.unlink(os.path.join(work, target))
+            return data
+
+        epoch = "1700000000"
+        for args, target in modes:
+            status, _, _ = run(*args, epoch=epoch)
+            whole = output_of(target)
+            check(status == 0 and (whole is not None) == (target is not None), "%s: %s" % (args, status))
             with open("/dev/full", "wb") as full:
-                status, _, error = run(*args, stdout=full)
-            check(status == 1 and "无法写入标准输出: No space left on device\n" in error,
+                status, _, error = run(*args, epoch=epoch, stdout=full)
+            check(status == 1 and "无法写入标准输出: No space left on device\n" in error and output_of(target) == whole,
                   "%s into /dev/full: %s %r" % (args, status, error))
-            reader, writer = os.pipe()
-            os.close(reader)
-            status, _, error = run(*args, stdout=writer, preexec_fn=ignore_sigpipe)
-            os.close(writer)
-            check(status == 1 and "无法写入标准输出: Broken pipe\n" in error,
-                  "%s into a pipe without reader: %s %r" % (args, status, error))
+            for preexec in (ignore_sigpipe, None):
+                reader, writer = os.pipe()
+                os.close(reader)
+                status, _, error = run(*args, epoch=epoch, stdout=writer, preexec_fn=preexec)
+                os.close(writer)
+                check(status == 1 and "无法写入标准输出: Broken pipe\n" in error and output_of(target) == whole,
+                      "%s into a pipe without reader (SIGPIPE %s): %s %r" %
+                      (args, "ignored" if preexec else "default", status, error))
             status, _, error = run(*args, stdout=None, preexec_fn=lambda: os.close(1))
             check(status == 1 and "无法写入标准输出: Bad file descriptor\n" in error,
                   "%s with standard output closed: %s %r" % (args, status, error))
