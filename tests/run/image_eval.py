@@ -626,9 +626,11 @@ class Machine:
             found = box[key]
             # A machine that counts references by operand type would take a
             # number stored as a value for a reference. (A number stored
-            # through a reference operand, an enum's value, is read so;
-            # registers hold whatever the last instruction left.)
-            if dtype in REFERENCE_TYPES and kind != 21 and isinstance(found, (int, float)) and not as_reference(found):
+            # through a reference operand, an enum's value, is read so; so is
+            # an argument as it was pushed, since a parameter of an enum type
+            # receives its items as ints; registers hold whatever the last
+            # instruction left.)
+            if dtype in REFERENCE_TYPES and kind != 21 and isinstance(found, (int, float)) and not isinstance(found, Coded):
                 raise EvalError("%s %s, read as %s" % (holding(op, next_pc), describe(found), TYPE_NAMES[dtype]))
         return convert(found, dtype, holding(op, next_pc))
 
