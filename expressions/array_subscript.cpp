@@ -91,10 +91,11 @@ uint32_t compileElementLoad(CompileContext& context, const StatementNode& node) 
         context.reportError(diag::SubscriptNotInteger, indexNode);
         return 0;
     }
-    // Candidates that tie are listed as ambiguous: an undefined name here
-    // would name nothing.
-    model::IRResult* array = pickSingleObject(context, arrayValues, arrayNode);
-    if (array == nullptr) return 0;
+    model::IRResult* array = pickValue(arrayValues);
+    if (array == nullptr) {
+        reportUndefined(context, arrayNode);
+        return 0;
+    }
     model::IRObject* arrayObject = array->objectPtr();
     if (arrayObject == nullptr || !arrayObject->isArray()) {
         context.reportError(diag::NotArrayObject, arrayNode);
