@@ -86,11 +86,11 @@ inline bool overloadsOfOneMethod(const IRResult& a, const IRResult& b) {
            second->kindOf() == kKindFunction && first->getName().view() == second->getName().view();
 }
 
-// What a tie for the lowest rank so far makes of a pick. The pickers whose
-// messages callers report follow the rule their messages were written for;
-// the others count only a tie that nothing undercuts.
+// What a tie for the lowest rank so far makes of a pick. Each picker keeps
+// the rule that the messages of its callers are written for.
 enum class TiePolicy : uint8_t {
-    // Only a tie at the lowest rank of all leaves no choice.
+    // Only a tie at the lowest rank of all leaves no choice: a catch
+    // clause's class, an explicit argument of a template method.
     LowestTieOnly,
     // The first tie ends the pick with no choice, though a later candidate
     // might rank lower: a type name (its base, its template arguments) and
