@@ -25,24 +25,13 @@ using model::IRValueList;
 namespace classes {
 namespace {
 
-// The nearest class or array among the candidates of a type argument: the
-// lowest rank wins; an equal rank drops the choice, so that the next
-// candidate is chosen afresh.
+// The nearest class or array among the candidates of a type argument;
+// a tie ends the choice empty, as for a base.
 IRObject* nearestTypeCandidate(const IRValueList& candidates) {
-    IRObject* chosen = nullptr;
-    model::CandidateRank chosenRank;
-    for (const IRResult& candidate : candidates) {
-        IRObject* object = candidate.objectPtr();
-        if (object == nullptr || !(object->isKind(model::kKindClass) || object->isKind(model::kKindArray))) continue;
-        const model::CandidateRank rank = model::rankOf(candidate);
-        if (chosen == nullptr || rank < chosenRank) {
-            chosen = object;
-            chosenRank = rank;
-        } else if (rank == chosenRank) {
-            chosen = nullptr;
-        }
-    }
-    return chosen;
+    const IRResult* chosen = model::pickLowestRanked(
+        candidates, model::TiePolicy::FirstTieEnds,
+        [](const IRObject& object) { return object.isKind(model::kKindClass) || object.isKind(model::kKindArray); });
+    return chosen != nullptr ? chosen->objectPtr() : nullptr;
 }
 
 // The arguments written at the type node, bound to the template's

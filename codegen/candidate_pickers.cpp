@@ -12,19 +12,10 @@
 namespace codegen {
 
 uint32_t pickBestOverload(model::IRValueList& candidates, uint32_t kind, model::IRResult*& out) {
-    model::IRResult* best = nullptr;
-    model::CandidateRank bestRank;
-    for (model::IRResult& candidate : candidates) {
-        const model::IRObject* object = candidate.objectPtr();
-        // A member reached through a value answers with its member's kind.
-        if (object == nullptr || (kind != kAnyKind && object->kindOf() != kind)) continue;
-        const model::CandidateRank rank = model::rankOf(candidate);
-        if (best != nullptr && rank == bestRank) return kNoSingleBest;
-        if (best == nullptr || rank < bestRank) {
-            best = &candidate;
-            bestRank = rank;
-        }
-    }
+    // A member reached through a value answers with its member's kind.
+    model::IRResult* best = model::pickLowestRanked(
+        candidates, model::TiePolicy::FirstTieEnds,
+        [kind](const model::IRObject& object) { return kind == kAnyKind || object.kindOf() == kind; });
     if (best == nullptr) return kNoSingleBest;
     out = best;
     return kPickedOne;
@@ -32,35 +23,13 @@ uint32_t pickBestOverload(model::IRValueList& candidates, uint32_t kind, model::
 
 uint32_t pickBestOverloadForArgs(model::IRValueList& candidates, const uint32_t* kinds, size_t kindCount,
                                  model::IRResult*& out) {
-    model::IRResult* best = nullptr;
-    // The best one's code is asked only when another candidate is held
-    // against it: most names have one candidate, and after a tie the next
-    // one that passes is taken whatever its code.
-    bool bestCoded = false;
-    model::CandidateRank bestRank;
-    for (model::IRResult& candidate : candidates) {
-        const model::IRObject* object = candidate.objectPtr();
-        if (object == nullptr) continue;
-        bool passes = false;
-        for (size_t i = 0; i < kindCount && !passes; ++i) passes = kinds[i] == kAnyKind || object->kindOf() == kinds[i];
-        if (!passes) continue;
-        if (best == nullptr) {
-            best = &candidate;
-            bestCoded = false;
-            continue;
-        }
-        if (!bestCoded) {
-            bestRank = model::rankOf(*best);
-            bestCoded = true;
-        }
-        const model::CandidateRank rank = model::rankOf(candidate);
-        if (rank < bestRank) {
-            best = &candidate;
-            bestRank = rank;
-        } else if (rank == bestRank) {
-            best = nullptr;
-        }
-    }
+    model::IRResult* best = model::pickLowestRanked(candidates, model::TiePolicy::TieForgetsBest,
+                                                    [&](const model::IRObject& object) {
+                                                        for (size_t i = 0; i < kindCount; ++i)
+                                                            if (kinds[i] == kAnyKind || object.kindOf() == kinds[i])
+                                                                return true;
+                                                        return false;
+                                                    });
     if (best == nullptr) return kNoSingleBest;
     out = best;
     return kPickedOne;

@@ -284,25 +284,11 @@ SmartPtr CompileContext::resolveNameStep(const SmartPtr& previous, std::string_v
     lookupName(part, model::NodeHandle());
     model::IRValueList taken;
     lookup_.exchangeResults(taken);
-    const IRResult* winner = nullptr;
-    model::CandidateRank best;
-    bool ambiguous = false;
-    for (const IRResult& candidate : taken) {
-        IRObject* object = candidate.objectPtr();
-        // A class itself, not a value standing for one.
-        if (object == nullptr || object->kind != model::kKindClass) continue;
-        const model::CandidateRank rank = model::rankOf(candidate);
-        if (winner != nullptr && rank == best) {
-            ambiguous = true;
-            break;
-        }
-        if (winner == nullptr || rank < best) {
-            winner = &candidate;
-            best = rank;
-        }
-    }
+    // A class itself, not a value standing for one.
+    const IRResult* winner = model::pickLowestRanked(
+        taken, model::TiePolicy::FirstTieEnds, [](const IRObject& object) { return object.kind == model::kKindClass; });
     SmartPtr result;
-    if (winner != nullptr && !ambiguous) result = SmartPtr(winner->objectPtr()->classRef());
+    if (winner != nullptr) result = SmartPtr(winner->objectPtr()->classRef());
     if (previous) lookup_.scopes().popObjectScope();
     return result;
 }

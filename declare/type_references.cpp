@@ -233,19 +233,9 @@ bool isTypeObject(const model::IRObject* object) {
 
 const model::IRResult* lowestRankedCandidate(const model::IRValueList& candidates, const uint32_t* kinds,
                                             size_t kindCount) {
-    const model::IRResult* kept = nullptr;
-    model::CandidateRank keptRank;
-    for (const model::IRResult& candidate : candidates) {
-        const IRObject* object = candidate.objectPtr();
-        if (object == nullptr || std::find(kinds, kinds + kindCount, object->kindOf()) == kinds + kindCount) continue;
-        const model::CandidateRank rank = model::rankOf(candidate);
-        if (kept != nullptr && rank == keptRank) return nullptr;
-        if (kept == nullptr || rank < keptRank) {
-            kept = &candidate;
-            keptRank = rank;
-        }
-    }
-    return kept;
+    return model::pickLowestRanked(candidates, model::TiePolicy::FirstTieEnds, [&](const IRObject& object) {
+        return std::find(kinds, kinds + kindCount, object.kindOf()) != kinds + kindCount;
+    });
 }
 
 void resolveTypeExpression(CompileContext& context, const qestl::SmartPtr& scope, const model::NodeHandle& node) {

@@ -3,6 +3,8 @@
 // apart by), else the built-in step on the modifiable variable the operand
 // denotes, chosen among several as an assignment chooses its target, its
 // value left in register 0.
+#include <cstdint>
+
 #include "codegen/compile_context.h"
 #include "codegen/instructions.h"
 #include "diagnostics/diagnostics.h"
@@ -15,12 +17,13 @@
 
 namespace {
 
-// The argument a postfix overload receives.
-model::IRResult postfixArgument(CompileContext& context) {
-    qestl::SmartPtr zero = model::makeObject("", model::kKindVariable, context.builtins().intType, 0);
-    const model::Operand value(0, model::kImmInt, model::kTypeInt);
-    model::asObject(zero)->setConstantValue(value, true);
-    return model::IRResult(zero, value);
+// An unnamed int constant: the 0 a postfix overload receives, the step
+// the listing of several targets shows as the value stored.
+model::IRResult intConstant(CompileContext& context, int64_t number) {
+    qestl::SmartPtr constant = model::makeObject("", model::kKindVariable, context.builtins().intType, 0);
+    const model::Operand value(number, model::kImmInt, model::kTypeInt);
+    model::asObject(constant)->setConstantValue(value, true);
+    return model::IRResult(constant, value);
 }
 
 }  // namespace
@@ -38,7 +41,7 @@ void compileIncDec(CompileContext& context, const StatementNode& node, uint32_t 
     IRValueListArray arguments;
     if (isPostfixIncDec(node)) {
         arguments.emplace_back();
-        arguments.back().pushBack(postfixArgument(context));
+        arguments.back().pushBack(intConstant(context, 0));
     }
     if (findOperatorOverload(context, candidates, arguments, node)) return;
     if (candidates.empty()) {
@@ -94,7 +97,18 @@ void compileIncDec(CompileContext& context, const StatementNode& node, uint32_t 
         return;
     }
     case Outcome::BareRegister: context.reportError(diag::NotModifiable, node); return;
-    case Outcome::Chosen:
-    case Outcome::ChosenOfSeveral: context.lookup().setResults(std::move(results[chosen])); return;
+    case Outcome::Chosen: context.lookup().setResults(std::move(results[chosen])); return;
+    case Outcome::ChosenOfSeveral: {
+        // Said as for `+= 1`, which chooses the same target.
+        context.lookup().setResults(std::move(results[chosen]));
+        model::IRValueList step;
+        step.pushBack(intConstant(context, 1));
+        qestl::qestringA left;
+        dumpScopeSymbols(context, candidates, left);
+        qestl::qestringA right;
+        dumpScopeSymbols(context, step, right);
+        context.reportWarning(diag::AmbiguousOperands, node, left, right);
+        return;
+    }
     }
 }

@@ -4,6 +4,7 @@
 // candidates the call binder chooses from.
 #include "expressions/template_methods.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "classes/compile_method.h"
@@ -165,26 +166,17 @@ bool bindWrittenArguments(CompileContext& context, const StatementNode& call, co
         resolveTypeReference(context, argument);
         IRValueList candidates;
         context.lookup().takeResults(candidates);
-        const IRResult* chosen = nullptr;
-        bool tie = false;
-        model::CandidateRank best;
-        for (const IRResult& candidate : candidates) {
-            const model::CandidateRank score = model::rankOf(candidate);
-            if (chosen != nullptr && score == best) tie = true;
-            if (chosen == nullptr || score < best) {
-                chosen = &candidate;
-                best = score;
-                tie = false;
-            }
-        }
-        if (chosen == nullptr) {
+        const IRResult* chosen = model::pickLowestRanked(candidates, model::TiePolicy::LowestTieOnly, model::anyObject);
+        const bool anyFound = std::any_of(candidates.begin(), candidates.end(),
+                                          [](const IRResult& candidate) { return candidate.objectPtr() != nullptr; });
+        if (!anyFound) {
             qestl::qestringA listing;
             appendDidYouMean(context, listing, argument);
             context.reportError(diag::ArgumentNotFound, call, argument ? argument->text.view() : std::string_view(),
                                 listing);
             return false;
         }
-        if (tie) {
+        if (chosen == nullptr) {
             qestl::qestringA listing;
             describeMethodCandidates(candidates, listing);
             context.reportError(diag::AmbiguousCall, call, listing);

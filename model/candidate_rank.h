@@ -9,8 +9,14 @@
 // 2. Between two reached alike, the one found in the nearer scope: the
 //    function's own locals and its class's members, then what the class
 //    captured and each enclosing scope outward, globals last.
+// 3. Between two found alike, a value before a method or an operator: a
+//    name that is not called denotes the field beside a method of its name,
+//    through an object (o.f) as bare (where a field's storage already ranks
+//    it first).
 //
-// Candidates equal in both are a tie: a name that is truly ambiguous.
+// Candidates equal in all three are a tie: a name that is truly ambiguous,
+// unless they are overloads of one method, which are one candidate for
+// what the name means (pickLowestRanked keeps the first).
 //
 // The lookup of a simple name does not even list what a nearer scope hides:
 // it climbs outward only until a scope holds a variable or a method of the
@@ -20,6 +26,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <iterator>
 
 #include "model/ir_object.h"
 #include "model/ir_result.h"
@@ -47,18 +54,94 @@ constexpr uint8_t reachAt(uint32_t steps) {
 struct CandidateRank {
     uint64_t address = 0;
     uint8_t reach = kReachHere;
+    uint8_t callable = 0;  // 1 for a method or an operator
     friend constexpr auto operator<=>(const CandidateRank&, const CandidateRank&) = default;
 };
+
+inline uint8_t callableRank(const IRResult& candidate) {
+    const IRObject* object = candidate.objectPtr();
+    if (object == nullptr) return 0;
+    const uint32_t kind = object->kindOf();
+    return kind == kKindFunction || kind == kKindOperator ? 1 : 0;
+}
 
 // `storing` ranks the candidate as the target of a store, where a local
 // outranks a parameter (IRResult::addressCode's flag).
 inline CandidateRank rankOf(const IRResult& candidate, bool storing = false) {
-    return {candidate.addressCode(storing), candidate.reach};
+    return {candidate.addressCode(storing), candidate.reach, callableRank(candidate)};
 }
 
 // The same with the address already worked out (a callee's match rank, an
 // assignment's pair of codes).
-inline CandidateRank rankOf(uint64_t address, const IRResult& candidate) { return {address, candidate.reach}; }
+inline CandidateRank rankOf(uint64_t address, const IRResult& candidate) {
+    return {address, candidate.reach, callableRank(candidate)};
+}
+
+// Two candidates of one rank that are overloads of one method (or global
+// function): together they are the one thing the name denotes.
+inline bool overloadsOfOneMethod(const IRResult& a, const IRResult& b) {
+    const IRObject* first = a.objectPtr();
+    const IRObject* second = b.objectPtr();
+    return first != nullptr && second != nullptr && first->kindOf() == kKindFunction &&
+           second->kindOf() == kKindFunction && first->getName().view() == second->getName().view();
+}
+
+// What a tie for the lowest rank so far makes of a pick. Each picker keeps
+// the rule that the messages of its callers are written for.
+enum class TiePolicy : uint8_t {
+    // Only a tie at the lowest rank of all leaves no choice: a catch
+    // clause's class, an explicit argument of a template method.
+    LowestTieOnly,
+    // The first tie ends the pick with no choice, though a later candidate
+    // might rank lower: a type name (its base, its template arguments) and
+    // each packed argument of a variadic call.
+    FirstTieEnds,
+    // A tie forgets the best and the scan goes on; the next candidate that
+    // takes part is the best again, whatever its rank: the value of an
+    // operand, a condition, a loop bound, a subscript ("对象不明确" lists
+    // them all when nothing is left).
+    TieForgetsBest,
+};
+
+// The candidate of lowest rank among those `takesPart` accepts (each has an
+// object), null when none or a tie leaves none. Overloads of one method
+// tie as one candidate: the first of them stays.
+template <typename Candidates, typename TakesPart>
+auto pickLowestRanked(Candidates& candidates, TiePolicy policy, TakesPart takesPart)
+    -> decltype(&*std::begin(candidates)) {
+    decltype(&*std::begin(candidates)) best = nullptr;
+    // The best one's rank is worked out only when another candidate is held
+    // against it: most names have one candidate.
+    bool bestRanked = false;
+    CandidateRank bestRank;
+    bool tied = false;
+    for (auto& candidate : candidates) {
+        if (candidate.objectPtr() == nullptr || !takesPart(*candidate.objectPtr())) continue;
+        if (best == nullptr) {
+            best = &candidate;
+            bestRanked = false;
+            continue;
+        }
+        if (!bestRanked) {
+            bestRank = rankOf(*best);
+            bestRanked = true;
+        }
+        const CandidateRank rank = rankOf(candidate);
+        if (rank < bestRank) {
+            best = &candidate;
+            bestRank = rank;
+            tied = false;
+        } else if (rank == bestRank && !overloadsOfOneMethod(*best, candidate)) {
+            if (policy == TiePolicy::FirstTieEnds) return nullptr;
+            if (policy == TiePolicy::TieForgetsBest) best = nullptr;
+            tied = true;
+        }
+    }
+    return tied && policy == TiePolicy::LowestTieOnly ? nullptr : best;
+}
+
+// Every candidate with an object takes part.
+inline bool anyObject(const IRObject&) { return true; }
 
 // Whether a candidate listed so far hides the scopes further out.
 inline bool hidesOuterScopes(ModelContext& context) {

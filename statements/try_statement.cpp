@@ -117,20 +117,7 @@ qestl::SmartPtr mapClause(CompileContext& context, const StatementNode& tryNode,
 
 // The class of a clause's second resolution: the lowest rank.
 const model::IRResult* pickCatchClass(const model::IRValueList& candidates) {
-    const model::IRResult* best = nullptr;
-    model::CandidateRank bestScore;
-    bool tie = false;
-    for (const model::IRResult& candidate : candidates) {
-        const model::CandidateRank score = model::rankOf(candidate);
-        if (best == nullptr || score < bestScore) {
-            best = &candidate;
-            bestScore = score;
-            tie = false;
-        } else if (score == bestScore) {
-            tie = true;
-        }
-    }
-    return tie ? nullptr : best;
+    return model::pickLowestRanked(candidates, model::TiePolicy::LowestTieOnly, model::anyObject);
 }
 
 // The flow node the statement's parts open theirs in; null outside a body.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <string>
 
 #include "codegen/candidate_pickers.h"
 #include "codegen/compile_context.h"
@@ -11,6 +13,7 @@
 #include "codegen/instructions.h"
 #include "codegen/resource_table.h"
 #include "foundation/json.h"
+#include "model/candidate_rank.h"
 #include "model/class_object.h"
 #include "model/function_object.h"
 #include "model/opcodes.h"
@@ -612,6 +615,43 @@ TEST(PickSingleObject, ATieDropsTheBestAndALaterCandidateWins) {
     EXPECT_EQ(pickSingleObject(context, list, model::NodeHandle()), nullptr);
     EXPECT_NE(std::string(capture.errorText.view()).find("对象不明确"), std::string::npos);
     capture.close(context.diagnostics());
+}
+
+// Candidates "name:kind:reach" (kind v a variable, f a method), all reached
+// alike but for the scope (reach).
+model::IRValueList rankedCandidates(std::initializer_list<const char*> specs) {
+    model::IRValueList list;
+    for (std::string spec : specs) {
+        const uint32_t kind = spec[2] == 'f' ? model::kKindFunction : model::kKindVariable;
+        qestl::SmartPtr object = model::makeObject(spec.substr(0, 1), kind, qestl::SmartPtr(), 0);
+        list.pushBack(model::IRResult(object, model::makeImmediate(0, model::kImmInt)));
+        list.back().reach = static_cast<uint8_t>(std::stoi(spec.substr(4)));
+    }
+    return list;
+}
+
+TEST(PickLowestRanked, EachTiePolicyAndTheOverloadsOfOneMethodAsOneCandidate) {
+    using model::TiePolicy;
+    const TiePolicy policies[] = {TiePolicy::LowestTieOnly, TiePolicy::FirstTieEnds, TiePolicy::TieForgetsBest};
+    // index chosen, or -1 for none, under each policy in the order above
+    const struct {
+        std::initializer_list<const char*> candidates;
+        int chosen[3];
+    } rows[] = {
+        {{"a:v:1", "b:v:1", "c:v:0"}, {2, -1, 2}},   // a later lower rank undercuts the tie
+        {{"a:v:1", "b:v:1", "c:v:2"}, {-1, -1, 2}},  // after a forgotten tie the next one is taken
+        {{"f:f:0", "f:f:0", "g:v:9"}, {0, 0, 0}},    // two overloads of f: one candidate, nearer
+        {{"f:f:0", "h:f:0"}, {-1, -1, -1}},          // two methods of two names: a tie
+        {{"w:f:0", "w:v:0"}, {1, 1, 1}},             // a field before a method of its name
+    };
+    for (const auto& row : rows) {
+        model::IRValueList list = rankedCandidates(row.candidates);
+        for (size_t p = 0; p < 3; ++p) {
+            const model::IRResult* chosen = model::pickLowestRanked(list, policies[p], model::anyObject);
+            EXPECT_EQ(chosen == nullptr ? -1 : static_cast<int>(chosen - list.data()), row.chosen[p])
+                << *row.candidates.begin() << " policy " << p;
+        }
+    }
 }
 
 }  // namespace
