@@ -18,6 +18,7 @@ HTML reports (gcovr) land in BUILD/coverage/suite/ and BUILD/coverage/run-checke
 Exits 1 when a test failed or gcovr is missing; the figures are printed all
 the same."""
 import argparse
+import glob
 import json
 import os
 import shutil
@@ -53,11 +54,11 @@ def gather(source, build, jobs, json_path):
                     "--exclude", os.path.join(source, "fuzz") + "/",
                     "--exclude", os.path.join(source, "bench") + "/",
                     "--exclude", os.path.abspath(build) + "/",
-                    # The objects' folders only: tests leave counters of
-                    # programs of their own in their scratch folders.
-                    "--json", json_path] + [folder for folder in (os.path.join(build, "CMakeFiles"),
-                                                                  os.path.join(build, "tests", "CMakeFiles"))
-                                            if os.path.isdir(folder)],
+                    # The targets' object folders only: tests leave counters
+                    # of programs of their own in their scratch folders, and
+                    # cmake of its compiler check.
+                    "--json", json_path] + sorted(glob.glob(os.path.join(build, "CMakeFiles", "*.dir")) +
+                                                  glob.glob(os.path.join(build, "tests", "CMakeFiles", "*.dir"))),
                    cwd=source, check=True, stdout=subprocess.DEVNULL)
     with open(json_path, encoding="utf-8") as f:
         data = json.load(f)
