@@ -16,6 +16,8 @@ STUB_PACKAGES := gcc-multilib gcc-mingw-w64-x86-64-win32 gcc-mingw-w64-i686-win3
 BENCH_PACKAGES := default-jdk-headless mono-mcs lua5.4 valgrind
 # Only the tests run Windows executables (they skip without it).
 TEST_PACKAGES := wine wine64
+# `make coverage` reports gcov's counters with gcovr.
+COVERAGE_PACKAGES := gcovr
 # The format check needs the one clang-format that lays code out as
 # .clang-format was tuned for.
 FORMAT_PACKAGES := clang-format-14
@@ -23,7 +25,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all setup demo test format-check format-fix bench fuzz install uninstall clean
+.PHONY: all setup demo test coverage format-check format-fix bench fuzz install uninstall clean
 
 all: demo
 
@@ -88,6 +90,17 @@ test: setup format-check
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The suite again in build-coverage/ (no sanitizers, gcov's counters), then
+# the programs whose result is judged by running them alone: the lines each
+# reaches in the code-generation folders, and the HTML reports in
+# build-coverage/coverage/ (cmake/coverage_report.py). Not part of `make test`.
+coverage: EXTRA_PACKAGES = $(TEST_PACKAGES)
+coverage: REQUIRED_EXTRA = $(COVERAGE_PACKAGES)
+coverage: setup
+	cmake --preset coverage
+	cmake --build --preset coverage -j $(JOBS)
+	python3 cmake/coverage_report.py --build build-coverage --jobs $(JOBS)
 
 bench: EXTRA_PACKAGES = $(BENCH_PACKAGES)
 bench: setup

@@ -12,6 +12,11 @@
 #include "platform/stack_thread.h"
 #include "platform/standard_output.h"
 
+#ifdef KORVO_COVERAGE
+// gcov's own dump runs at exit, which _exit skips.
+extern "C" void __gcov_dump(void);
+#endif
+
 namespace {
 
 constexpr int kHeapGrowthBytes = 32 << 20;
@@ -36,5 +41,8 @@ int main(int argc, char** argv) {
     platform::runOnLargeStack(platform::kCompileStackBytes, run);
     // The compilation's objects are left to the OS: exit without destructors.
     if (!finishStdout()) status = 1;
+#ifdef KORVO_COVERAGE
+    __gcov_dump();
+#endif
     _exit(status);
 }

@@ -178,6 +178,8 @@ IndexerCall compileOperatorCall(CompileContext& context, const StatementNode& no
 // diagnostics stay in the capture, which is never reported. Empties targets.
 DiagnosticCapture& filterCandidatesByTrial(DiagnosticCapture& capture, CompileContext& context,
                                            model::IRValueList& targets, model::IRValueList& values);
+// A value waiting for the type it is wanted as (a call of template methods).
+bool isDeferredValue(const model::IRResult& value);
 // Whether any value is deferred: without one the targets go unread.
 bool anyDeferredValue(const model::IRValueList& values);
 // A place of `type` to try the values against, made only when one of them is

@@ -113,6 +113,27 @@ void settleOperand(model::IRResult& value, const StatementNode& node) {
     if (object != nullptr && object->hasConstantValue()) settleIdentifier(value, node);
 }
 
+// An operand still waiting for the type its value is wanted as (a call of
+// template methods) leaves the whole operator waiting with it: the node is
+// compiled again where that type is known, as the deferred call would be.
+bool deferOperatorOfDeferred(CompileContext& context, const model::IRValueList& first, const model::IRValueList& second,
+                             const StatementNode& node) {
+    const model::IRResult* waiting = nullptr;
+    for (const model::IRValueList* operands : {&first, &second})
+        for (const model::IRResult& value : *operands)
+            if (waiting == nullptr && isDeferredValue(value)) waiting = &value;
+    if (waiting == nullptr) return false;
+    // An operator the first operand's class declares takes the call as its
+    // argument, which argument binding tries against the parameter.
+    for (const model::IRResult& value : first)
+        if (!isDeferredValue(value) && operatorOverloadDeclaredOn(context, value, node)) return false;
+    model::IRResult whole = *waiting;
+    whole.secondNode = node;
+    context.lookup().clearResults();
+    context.lookup().addResult(whole);
+    return true;
+}
+
 // compileOperatorNode's work, written out in compileExpression too: every
 // operator node passes here.
 [[gnu::always_inline]] inline void compileOperatorHere(CompileContext& context, uint32_t code, int32_t count,
@@ -247,5 +268,6 @@ void compileExpression(CompileContext& context, const StatementNode& node) {
     RecycledValueList second(context.lookup());
     if (firstNode && !compileToCandidates(context, firstNode, first)) return;
     if (secondNode && !compileToCandidates(context, secondNode, second)) return;
+    if (deferOperatorOfDeferred(context, first, second, node)) return;
     compileOperatorHere(context, code, count, firstNode, secondNode, first, second, node);
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-bool isDeferred(const model::IRResult& value) { return static_cast<bool>(value.secondObject) && value.secondNode; }
-
 uint32_t serialOf(const model::IRResult& value) { return value.secondNode->serial; }
 
 // Compiles one deferred node once per compilation; later trials reuse what
@@ -69,16 +67,16 @@ void trialCompileCandidate(CompileContext& context, model::IRValueList& out, mod
     NameLookup::ExpectedType expected(context.lookup(), expectedType);
     // One trial per node: later duplicates go.
     for (size_t i = values.size(); i-- > 0;) {
-        if (!isDeferred(values[i])) continue;
+        if (!isDeferredValue(values[i])) continue;
         for (size_t j = 0; j < i; ++j) {
-            if (isDeferred(values[j]) && serialOf(values[j]) == serialOf(values[i])) {
+            if (isDeferredValue(values[j]) && serialOf(values[j]) == serialOf(values[i])) {
                 values.erase(i);
                 break;
             }
         }
     }
     for (size_t i = 0; i < values.size(); ++i) {
-        if (!isDeferred(values[i])) continue;
+        if (!isDeferredValue(values[i])) continue;
         DiagnosticCapture capture;
         capture.begin(context.diagnostics());
         const model::IRResult deferred = values[i];
@@ -95,9 +93,11 @@ void trialCompileCandidate(CompileContext& context, model::IRValueList& out, mod
     }
 }
 
+bool isDeferredValue(const model::IRResult& value) { return static_cast<bool>(value.secondObject) && value.secondNode; }
+
 bool anyDeferredValue(const model::IRValueList& values) {
     for (const model::IRResult& value : values)
-        if (isDeferred(value)) return true;
+        if (isDeferredValue(value)) return true;
     return false;
 }
 
@@ -121,7 +121,7 @@ DiagnosticCapture& filterCandidatesByTrial(DiagnosticCapture& capture, CompileCo
                                   object != nullptr ? object->valueType() : qestl::SmartPtr());
         }
         for (size_t i = values.size(); i-- > 0;)
-            if (isDeferred(values[i])) values.erase(i);
+            if (isDeferredValue(values[i])) values.erase(i);
         for (const model::IRResult& result : gathered) values.pushBack(result);
         // What failed on trial is never reported.
         capture.detach(context.diagnostics());

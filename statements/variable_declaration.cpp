@@ -100,16 +100,14 @@ void completeNativeAnnotation(const Declaration& declaration, const model::IRRes
 // A template method call whose type waited for the declaration (a `var`
 // one has none to offer: its arguments decide) is compiled now.
 void settleDeferredValues(CompileContext& context, model::IRValueList& values, const qestl::SmartPtr& type) {
-    bool deferred = false;
-    for (const model::IRResult& value : values) deferred = deferred || (value.secondObject && value.secondNode);
-    if (!deferred) return;
+    if (!anyDeferredValue(values)) return;
     model::IRValueList settled;
     DiagnosticCapture capture;
     capture.begin(context.diagnostics());
     trialCompileCandidate(context, settled, values, type);
     capture.close(context.diagnostics());
     for (size_t i = values.size(); i-- > 0;)
-        if (values[i].secondObject && values[i].secondNode) values.erase(i);
+        if (isDeferredValue(values[i])) values.erase(i);
     for (const model::IRResult& value : settled) values.pushBack(value);
 }
 
@@ -142,8 +140,14 @@ bool storeInitialiser(CompileContext& context, Declaration& declaration, model::
         declaration.automatic = false;
         object.assignType(declaration.type);
         // The slot was typed "*" when it was declared; what it holds from
-        // now on is a value of the settled type.
+        // now on is a value of the settled type, for this store and for
+        // every later read, which takes the operand the object keeps.
         storage.dataType = model::dataTypeOfType(valueType);
+        if (object.storage.toItself == 0 && object.hasSlot()) {
+            model::MemberSlot settled = object.storage;
+            settled.dataType = storage.dataType;
+            object.keepSlot(settled);
+        }
     }
     model::IRObject* type = model::asObject(declaration.type);
     model::IRResult* chosen = declarations::firstAssignable(context, found, declaration.type);
