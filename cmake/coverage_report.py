@@ -49,7 +49,11 @@ def run_tests(source, build, jobs, select=None):
 def gather(source, build, jobs, json_path):
     """Runs gcovr over the counters: {relative file: set of reached lines}
     and {relative file: set of instrumented lines}."""
+    # A line whose count a thread's race left negative (counters of builds
+    # made before -fprofile-update=atomic) is skipped, not a stop: gcovr
+    # otherwise hangs on its workers after the error.
     subprocess.run(["gcovr", "--root", source, "--object-directory", build, "-j", str(jobs),
+                    "--gcov-ignore-parse-errors",
                     "--exclude", os.path.join(source, "tests") + "/",
                     "--exclude", os.path.join(source, "fuzz") + "/",
                     "--exclude", os.path.join(source, "bench") + "/",
