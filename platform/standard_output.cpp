@@ -68,7 +68,12 @@ ssize_t writeWithoutPipeSignal(int descriptor, const void* data, size_t size) {
     ::sigpending(&before);
     const ssize_t put = ::write(descriptor, data, size);
     const int reason = errno;
-    if (put < 0 && reason == EPIPE && !sigismember(&before, SIGPIPE)) {
+    // A reader gone half way through a write that blocked on a full pipe
+    // raises the signal too, though the write returns the bytes it put: the
+    // signal is taken whatever the write returned, and the next write fails.
+    sigset_t after;
+    ::sigpending(&after);
+    if (sigismember(&after, SIGPIPE) && !sigismember(&before, SIGPIPE)) {
         const struct timespec now {};
         while (::sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {}
     }

@@ -118,11 +118,7 @@ def main():
             reader.stdout.close()
             error = reader.stderr.read().decode()
             status = reader.wait(timeout=60)
-            # With SIGPIPE at its default the listing is still, now and then,
-            # ended by the signal (a race not yet found); the output it owes
-            # is the console itself, so nothing is lost either way.
-            ended = status == 1 and "无法写入标准输出: Broken pipe" in error
-            check(head.startswith(b"Compiler for korvo") and (ended or (not ignored and status == -signal.SIGPIPE)),
+            check(head.startswith(b"Compiler for korvo") and status == 1 and "无法写入标准输出: Broken pipe" in error,
                   "listing into a closed pipe (SIGPIPE %s): %s %r" % ("ignored" if ignored else "default", status,
                                                                       error))
         done = subprocess.run([korvo_path, "-d", "big.kb", "-o", "stdout"], cwd=work, capture_output=True, timeout=60)
