@@ -619,13 +619,13 @@ TEST(PickSingleObject, ATieDropsTheBestAndALaterCandidateWins) {
 
 // Candidates "name:kind:reach" (kind v a variable, f a method), all reached
 // alike but for the scope (reach).
-model::IRValueList rankedCandidates(std::initializer_list<const char*> specs) {
+model::IRValueList rankedCandidates(std::initializer_list<const char*> texts) {
     model::IRValueList list;
-    for (std::string spec : specs) {
-        const uint32_t kind = spec[2] == 'f' ? model::kKindFunction : model::kKindVariable;
-        qestl::SmartPtr object = model::makeObject(spec.substr(0, 1), kind, qestl::SmartPtr(), 0);
+    for (std::string text : texts) {
+        const uint32_t kind = text[2] == 'f' ? model::kKindFunction : model::kKindVariable;
+        qestl::SmartPtr object = model::makeObject(text.substr(0, 1), kind, qestl::SmartPtr(), 0);
         list.pushBack(model::IRResult(object, model::makeImmediate(0, model::kImmInt)));
-        list.back().reach = static_cast<uint8_t>(std::stoi(spec.substr(4)));
+        list.back().reach = static_cast<uint8_t>(std::stoi(text.substr(4)));
     }
     return list;
 }

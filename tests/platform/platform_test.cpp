@@ -284,3 +284,31 @@ TEST(PlatformStandardOutput, AGoneReaderFailsTheWriteWithoutEndingTheProcess) {
     ::pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
     ::close(ends[1]);
 }
+
+// A write that blocks on a full pipe and whose reader then goes returns the
+// bytes it put, yet SIGPIPE is raised all the same: that signal is taken too,
+// or it would end the process once the mask is put back.
+TEST(PlatformStandardOutput, AReaderGoneDuringABlockedWriteLeavesNoSignal) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    sigset_t pipeOnly;
+    sigset_t saved;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    // The closing thread must not take the signal meant for the writer.
+    ::pthread_sigmask(SIG_BLOCK, &pipeOnly, &saved);
+    std::thread closer([&] {
+        ::usleep(100 * 1000);
+        ::close(ends[0]);
+    });
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    const std::vector<char> bytes(1 << 20, 'x');  // far more than a pipe holds
+    const ssize_t put = writeWithoutPipeSignal(ends[1], bytes.data(), bytes.size());
+    closer.join();
+    EXPECT_GT(put, 0);
+    EXPECT_LT(put, static_cast<ssize_t>(bytes.size()));
+    sigset_t pending;
+    ::sigpending(&pending);
+    EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+    ::close(ends[1]);
+}

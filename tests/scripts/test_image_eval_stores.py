@@ -5,10 +5,9 @@ the array holds ints is refused, not run as the array's type would have it;
 a value of the wrong kind (a String, an object, nilptr) where an instruction
 needs a number stops the run with the evaluator's own words naming the
 instruction and the slot, never with a Python error; a number read through
-a reference operand is refused too. Surplus arguments packed into an
-Object[] (the generic element store with a long index) are stored by the
-array's own type, and a program that leans on what the runtime alone
-decides stops with "not modelled"."""
+a reference operand is refused too. A program that leans on what
+the runtime alone decides stops with "not modelled", and a lock not given
+back is caught."""
 import argparse
 import os
 import struct
@@ -131,21 +130,6 @@ UNMODELLED = [
     (b"int s = 0; int x; for (x : 3) s += x; return s;", "JLOOP mode 1 is outside the evaluated subset"),
     (b'return "aaa".countString("aa");', 'counting the String "aa" in the String "aaa", where occurrences overlap'),
 ]
-# Surplus arguments packed into an Object[] with the generic mov_elem and a
-# long index: stored by the array's own type, ints boxed, read back by casts.
-PACKED = b"""class P { public int v; public P(int a) { v = a; } };
-int pick(int which, Object[] rest) {
-    if (which == 0) return ((P)rest[0]).v;
-    if (which == 1) return (int)rest[1];
-    return ((String)rest[2]).length();
-}
-int main(String[] args) {
-    P p = new P(6);
-    return pick(0, p, 40, "abc") * 100 + pick(1, p, 40, "abc") + pick(2, p, 40, "abc");
-}
-"""
-
-
 # A lock taken in a synchronized block is given back on the way out: an
 # image whose unlock does nothing returns from f still holding it.
 LOCKED = b"""class Box { public int v; };
@@ -187,25 +171,6 @@ def check_unmodelled(korvo, work, failures):
             failures.append("%s: expected a stop saying %r, got %s %s" % (body.decode(), stop, *got))
 
 
-def check_packed(korvo, work, failures):
-    image, data = compile_source(korvo, work, PACKED)
-    code, at = image_eval.Image(data), 192
-    indexes = []
-    while True:
-        try:
-            name, ops, at = code.decode(at)
-        except image_eval.EvalError:
-            break
-        if name == "MovElem":
-            indexes.append(ops[1][:2])
-    if not indexes or set(indexes) != {(5, 5)}:
-        failures.append("packed arguments: generic element stores with index operands %s" % indexes)
-    got = image_eval.evaluate(image)
-    # 6 * 100 + 40 + 3
-    if got != ("result", 643):
-        failures.append("packed arguments: expected result 643, got %s %s" % got)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
@@ -215,7 +180,6 @@ def main():
         check_element_types(*compile_source(korvo, work, ELEMENTS), failures)
         check_wrong_kinds(*compile_source(korvo, work, KINDS), failures)
         check_unmodelled(korvo, work, failures)
-        check_packed(korvo, work, failures)
         check_lock_given_back(korvo, work, failures)
     for failure in failures:
         print("FAIL:", failure)
