@@ -1856,6 +1856,17 @@ def op_pushload_this(m, ops, at, nxt):
     return nxt
 
 
+def op_pushload_this_equality(m, ops, at, nxt):
+    """Loads the left side of `==` or `!=` through an operator method: the
+    machine has an opcode of its own for it, so what it does with a nilptr
+    there (a comparison by reference, most likely) is its own business, not
+    the NullPointerException of an ordinary call."""
+    kind, dtype, value = ops[0]
+    if kind not in (19, 39) and m.read(ops[0], nxt) is None:
+        not_modelled("`==` or `!=` through an operator method with nilptr on its left")
+    return op_pushload_this(m, ops, at, nxt)
+
+
 def op_pop_this(m, ops, at, nxt):
     if len(m.this_stack) <= (m.frames[-1].depths[2] if m.frames else 0):
         raise EvalError("pop this without a `this` load in this frame")
@@ -2347,7 +2358,7 @@ HANDLERS = {
     "Pushar": op_pushar, "Popar": op_popar, "Checkesp": op_nop, "Checketp": op_nop,
     "Call": op_call, "CallEqu": op_call, "CallNequ": op_call, "Ret": op_ret, "RetDelesp": op_ret,
     "RetThis": op_ret_this, "Allocesp": op_allocesp, "Makeclosesure": op_makeclosesure,
-    "PushloadThis": op_push_this, "PushloadThisOperand": op_pushload_this, "PushloadThisCall": op_pushload_this, "PopThis": op_pop_this,
+    "PushloadThis": op_push_this, "PushloadThisOperand": op_pushload_this, "PushloadThisCall": op_pushload_this_equality, "PopThis": op_pop_this,
     "ThisToEax": op_this_to_eax, "Alloc": op_alloc, "AllocArray": op_alloc_array, "AllocArrayN": op_alloc_array, "Initarray": op_initarray,
     "LoadElement": op_load_element, "Member": op_member, "Cast": op_cast, "Not": op_complement, "Cpl": op_complement,
     "Entry": op_entry, "Exit": op_exit, "Throw": op_throw, "Mapseh": op_mapseh, "InstSeh": op_inst_seh,
