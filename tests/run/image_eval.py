@@ -8,9 +8,12 @@ classes, classes deriving from Object, casts, throw/catch/finally with the
 exception classes of the runtime catalogue (their constructors, with a
 message or without, and getMessage), synchronized blocks (their action
 scopes and locks), the object intrinsics hash(), toString() and getClass(),
-and the runtime library users call most: String's and StringBuffer's
-methods, Vector, List, Map and their iterators, and for-each loops over
-them (the table LIBRARY below says which methods, and what each means).
+the compiler's own constants (__line__, __column__, __file__, __k_ver__ and
+the version texts and numbers, which are immediates and string resources),
+files a program embeds with __kPackageResource, and the runtime library
+users call most: String's and StringBuffer's methods, Vector, List, Map and
+their iterators, and for-each loops over them (the table LIBRARY below says
+which methods, and what each means).
 Any other opcode stops the run with a message naming it.
 
     image_eval.py IMAGE [--trace]
@@ -42,7 +45,11 @@ objects a catch takes like thrown ones. A static read before its initialiser
 has run reads the type's zero; main's args is an empty array. A String is a
 value (equal texts are one String); of compare() only the sign is known, and
 texts beyond ASCII, whose length the runtime counts its own way, are not run.
-An element store converts by the type its index operand carries, which must
+A resource operand denotes what its record's kind says: a string resource
+is a String; an embedded file is a byte[] of the file's bytes, one array per
+record, into which a store stops (whether the runtime lets a program change
+its image's data is its own); raw data and translated string tables read as
+values are not modelled. An element store converts by the type its index operand carries, which must
 be the array's element type (the generic mov_elem with a long immediate
 index, which packs surplus arguments into an Object[], stores by the array's
 own). A stack slot, field or static read through a String or object operand
@@ -179,8 +186,11 @@ class Obj:
 
 
 class Arr:
-    def __init__(self, items, code, elem=None, dims=1):
+    def __init__(self, items, code, elem=None, dims=1, embedded=False):
         self.items = items
+        # The bytes of a file embedded in the image: whether a store into
+        # them is allowed, and seen by the next read, is the runtime's own.
+        self.embedded = embedded
         self.code = code  # the element type: a type code, 11 for objects and arrays
         # The innermost element class, ("sys", number) or ("holder", address),
         # and the number of dimensions: what an array cast tests.
@@ -379,6 +389,7 @@ class Image:
         self.data = data
         self.cache = {}
         self.classes = None
+        self.embedded = {}  # record address -> the byte[] of an embedded file
 
     def u32(self, at):
         return struct.unpack_from("<I", self.data, at)[0]
@@ -409,11 +420,26 @@ class Image:
         length = struct.unpack_from("<q", self.data, at + 20)[0]
         return self.data[at + 28:at + 28 + length].decode("utf-8", "replace")
 
-    def string_resource(self, at):
-        """The text of a string literal's resource: a String value."""
+    def resource(self, at):
+        """What a resource operand denotes, by the kind its record's second
+        operand carries: a string's text is a String; a file the program
+        embeds (__kPackageResource) is a byte[] of the file's bytes, one
+        array per record. Raw data is read only by the instructions that
+        take it (an array initialiser), and which text of a translated table
+        a program sees is the runtime's choice by its language."""
         if self.u32(at) != 155:
             raise EvalError("resource operand names 0x%X, which holds no resource" % at)
-        return self.resource_text(at)
+        kind = self.u32(at + 16) & 0xFFFFFF
+        if kind == 0:
+            return self.resource_text(at)
+        if kind == 2:
+            if at not in self.embedded:
+                length = struct.unpack_from("<q", self.data, at + 20)[0]
+                self.embedded[at] = Arr(list(self.data[at + 28:at + 28 + length]), 1, ("sys", TYPE_SYSCLASS[1]),
+                                        embedded=True)
+            return self.embedded[at]
+        what = {1: "raw data", 4: "a translated string table"}.get(kind, "kind %d" % kind)
+        not_modelled("the resource at 0x%X (%s) read as a value" % (at, what))
 
     def container(self, at):
         """(kind, [(tag, body position)], end) of a member container."""
@@ -618,7 +644,7 @@ class Machine:
         elif kind == 13:
             found = self.anonymous_class(value)
         elif kind == 30:
-            found = self.img.string_resource(next_pc + value)
+            found = self.img.resource(next_pc + value)
         else:
             box, key = self.cell(op, next_pc)
             if box[key] is UNSET:
@@ -1714,6 +1740,8 @@ def element(op_name, stepper=None, generic=False):
     def op(m, ops, at, nxt):
         arr = m.read(ops[0], nxt)
         box, key = m.element_cell(arr, m.read_index(ops[1], nxt))
+        if arr.embedded:
+            not_modelled("a store into the bytes of a file embedded in the image")
         own_type = generic and ops[1][:2] == (5, 5) and isinstance(arr, Arr)
         dtype = element_type(arr, arr.code if own_type else ops[1][1])
         where = "element %d of %r" % (key, arr)

@@ -5,6 +5,12 @@
     // expect-result: <integer>      the value main returns
     // expect-throw: <ClassName>     an exception main lets escape
 
+and whose second line may name more of korvo's arguments, given after the
+source, a word not starting with '-' being a file beside the case (a
+.version file):
+
+    // compile-with: <argument>...
+
     run_program.py --bin BUILD CASE.k...
 prints "ok NAME: result N" per case, or what differs, and exits 1 when any
 case failed."""
@@ -23,12 +29,13 @@ ENV = dict(os.environ, ASAN_OPTIONS="exitcode=%d:detect_leaks=1" % SANITIZER_EXI
            UBSAN_OPTIONS="exitcode=%d:halt_on_error=1" % SANITIZER_EXIT)
 
 
-def compile_and_run(korvo, source_path):
+def compile_and_run(korvo, source_path, extra=()):
     """("result", n) / ("throw", name) / ("error", text)."""
     with tempfile.TemporaryDirectory(prefix="korvo-run-") as work:
         image = os.path.join(work, "a.kb")
         try:
-            done = subprocess.run([korvo, "-c", source_path, "-o", image], capture_output=True, env=ENV, timeout=300)
+            done = subprocess.run([korvo, "-c", source_path, *extra, "-o", image], capture_output=True, env=ENV,
+                                  timeout=300)
         except subprocess.TimeoutExpired:
             return ("error", "korvo did not finish in 300 s")
         if done.returncode != 0 or not os.path.exists(image):
@@ -49,6 +56,14 @@ def expectation(source):
     return (how, int(value) if how == "result" else value)
 
 
+def compile_arguments(source, folder):
+    lines = source.split("\n", 2)
+    found = re.fullmatch(r"// compile-with: (.+)", lines[1].rstrip()) if len(lines) > 1 else None
+    if not found:
+        return []
+    return [word if word.startswith("-") else os.path.join(folder, word) for word in found.group(1).split()]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
@@ -58,12 +73,14 @@ def main():
     failed = 0
     for case in args.cases:
         name = os.path.basename(case)
-        want = expectation(open(case, encoding="utf-8").read())
+        source = open(case, encoding="utf-8").read()
+        want = expectation(source)
         if want is None:
             print("FAIL %s: the first line is neither // expect-result: N nor // expect-throw: NAME" % name)
             failed += 1
             continue
-        got = compile_and_run(korvo, os.path.abspath(case))
+        got = compile_and_run(korvo, os.path.abspath(case),
+                              compile_arguments(source, os.path.dirname(os.path.abspath(case))))
         if got == want:
             print("ok %s: %s %s" % (name, *got))
         else:

@@ -129,7 +129,11 @@ UNMODELLED = [
      "using the runtime's text of an object beyond its equality is not modelled"),
     (b"int s = 0; int x; for (x : 3) s += x; return s;", "JLOOP mode 1 is outside the evaluated subset"),
     (b'return "aaa".countString("aa");', 'counting the String "aa" in the String "aaa", where occurrences overlap'),
+    (b'byte[] b = __kPackageResource("eval_embedded.bin"); b[0] = 1; return b[0];',
+     "a store into the bytes of a file embedded in the image is not modelled"),
 ]
+# The file the embedding program names, beside its source.
+EMBEDDED = ("eval_embedded.bin", b"\x05")
 # A lock taken in a synchronized block is given back on the way out: an
 # image whose unlock does nothing returns from f still holding it.
 LOCKED = b"""class Box { public int v; };
@@ -161,6 +165,8 @@ def check_lock_given_back(korvo, work, failures):
 
 
 def check_unmodelled(korvo, work, failures):
+    with open(os.path.join(work, EMBEDDED[0]), "wb") as f:
+        f.write(EMBEDDED[1])
     for body, stop in UNMODELLED:
         image, _ = compile_source(korvo, work, b"int main(String[] args) { " + body + b" }\n")
         try:
