@@ -7,14 +7,19 @@ fields, arrays and array casts, classes nested in classes and anonymous
 classes, classes deriving from Object, casts, throw/catch/finally with the
 exception classes of the runtime catalogue (their constructors, with a
 message or without, and getMessage), synchronized blocks (their action
-scopes and locks), the object intrinsics hash(), toString() and getClass(),
-the compiler's own constants (__line__, __column__, __file__, __k_ver__ and
-the version texts and numbers, which are immediates and string resources),
-files a program embeds with __kPackageResource, and the runtime library
-users call most: String's and StringBuffer's methods, Vector, List, Map and
-their iterators, and for-each loops over them (the table LIBRARY below says
-which methods, and what each means).
-Any other opcode stops the run with a message naming it.
+scopes and locks), the object intrinsics hash(), toString(), getClass(),
+instanceOf, extendsOf, isArrayObject and fromHash, the Class value's
+getSuperClass() and newInstance(), the Array class's operations (get, set,
+isArray, getLength, arrayCopy, getComponentType, newArray), the compiler's
+own constants (__line__, __column__, __file__, __k_ver__ and the version
+texts and numbers, which are immediates and string resources), files a
+program embeds with __kPackageResource, and the runtime library users call
+most: String's and StringBuffer's methods, Vector, List, Map and their
+iterators, and for-each loops over them, also through a class deriving from
+one of them (the table LIBRARY below says which methods, and what each
+means). Any other opcode stops the run with a message naming it.
+Reflection over fields and methods (their names, their order) is the
+runtime's own and not modelled.
 
     image_eval.py IMAGE [--trace]
 prints "result: N" (the value main returned) or "throw: CLASS" (an exception
@@ -42,7 +47,11 @@ of the handler's block: the slot after every slot declared before the handler.
 The machine raises the catalogue's DivByZeroException,
 IndexOutOfBoundsException, NullPointerException and ClassCastException as
 objects a catch takes like thrown ones. A static read before its initialiser
-has run reads the type's zero; main's args is an empty array. A String is a
+has run reads the type's zero; main's args is an empty array. An
+intrinsic's instruction takes the arguments pushed before it. An object of
+a class deriving from Vector, List or Map holds the container's items
+itself; the container's methods, the first slots of the class's table,
+act on them. A String is a
 value (equal texts are one String); of compare() only the sign is known, and
 texts beyond ASCII, whose length the runtime counts its own way, are not run.
 A resource operand denotes what its record's kind says: a string resource
@@ -180,6 +189,9 @@ class Obj:
         self.klass = klass
         self.fields = [UNSET] * nfields
         self.outer = outer  # the enclosing instance, or the Closure that made it
+        # Of a class deriving from Vector, List or Map: the container's own
+        # state, which lives in the derived object.
+        self.native = None
 
     def __repr__(self):
         return "an object of class %s" % self.klass.name
@@ -341,6 +353,12 @@ SYS_KLASS[OBJECT_CLASS] = Klass("Object", None, ("sys", OBJECT_CLASS))
 LIBRARY_CLASSES = {10: "String", 37: "StringBuffer", 40: "Vector", 41: "List", 42: "List.Iterator", 43: "Map",
                    44: "Map.Iterator"}
 STRING, BUFFER, VECTOR, LIST, LIST_ITERATOR, MAP, MAP_ITERATOR = 10, 37, 40, 41, 42, 43, 44
+# The containers a program's class may derive from; their methods (the
+# first slots of the derived class's table) act on the state the derived
+# object carries.
+CONTAINERS = (VECTOR, LIST, MAP)
+for _number in CONTAINERS:
+    SYS_KLASS[_number] = Klass(LIBRARY_CLASSES[_number], None, ("sys", _number))
 # A method of a runtime-library class as its descriptor names it.
 LibraryMethod = collections.namedtuple("LibraryMethod", "number slot static")
 
@@ -501,6 +519,10 @@ class Image:
                                  (descriptor >> 32) & 0xFFFF == STATIC_CALL)
         return catalogue_method(descriptor >> 48, (descriptor >> 32) & 0xFFFF == STATIC_CALL,
                                 self.resource_text(after + ops[1][2]))
+
+    def member_path(self, body):
+        """The path (link name) of a member container's entry, by its body."""
+        return self.text_ref(body - 16)
 
     def klass(self, holder):
         if self.classes is None:
@@ -813,7 +835,8 @@ class Machine:
         if want == ("sys", OBJECT_CLASS):
             return True
         if want[0] == "sys" and want[1] in LIBRARY_CLASSES:
-            return library_object(value) == want[1]
+            return library_object(value) == want[1] or (isinstance(value, Obj) and want[1] in CONTAINERS
+                                                         and self.derives(value.klass, want))
         if want[0] == "sys" and want[1] not in CATALOGUE_EXCEPTIONS:
             catalogue_klass(want[1])
         return isinstance(value, Obj) and self.derives(value.klass, want)
@@ -835,6 +858,9 @@ class Machine:
             obj.fields[index] = ClassRef(self.img.klass(holder), obj)
         if self.derives(klass, ("sys", 20)):
             obj.fields[:2] = EXCEPTION_FIELDS
+        container = next((n for n in CONTAINERS if self.derives(klass, ("sys", n))), None)
+        if container is not None:
+            obj.native = Native(container)
         return obj
 
     # Control --------------------------------------------------------------
@@ -868,7 +894,7 @@ class Machine:
             if isinstance(method, LibraryMethod):
                 if method.static:
                     not_modelled("the static method of slot %d of %s" % (method.slot, LIBRARY_CLASSES[method.number]))
-                if library_object(self.this) != method.number:
+                if library_state(self.this)[0] != method.number:
                     raise EvalError("%s's method of slot %d called on %s"
                                     % (LIBRARY_CLASSES[method.number], method.slot, describe(self.this)))
                 return self.library_call(method.number, method.slot, args, next_pc)
@@ -928,7 +954,7 @@ class Machine:
             name = STRING_METHODS[slot] if number == STRING and slot < len(STRING_METHODS) else "#%d" % slot
             not_modelled("%s's method %s (slot %d)" % (LIBRARY_CLASSES[number], name, slot))
         try:
-            result = function(self, self.this, *args)
+            result = function(self, library_state(self.this)[1], *args)
         except TypeError as error:
             raise EvalError("%s's method of slot %d called with %d arguments (%s)"
                             % (LIBRARY_CLASSES[number], slot, len(args), error)) from None
@@ -939,13 +965,22 @@ class Machine:
     def invoke(self, obj, slot, args):
         """Runs the method of obj's class at the dynamic slot, as the runtime
         calls a program's method (a Map's key operator), to its return: the
-        value it leaves in eax. The registers are the caller's again after
-        it; an exception it lets out is the caller's."""
+        value it leaves in eax."""
         record = self.klass_of(obj).dynamic[slot]
         if isinstance(record, CatalogueMethod):
             raise EvalError("the runtime's call of the catalogue method %s" % record.link)
+        return self.run_code(obj, self.code_of(record), args)
+
+    def code_of(self, record):
+        """A function's record is a jmp to its code."""
         name, ops, after = self.img.decode(record)
-        code = after + ops[0][2] if name == "Jmp" and ops[0][0] == 19 else record
+        return after + ops[0][2] if name == "Jmp" and ops[0][0] == 19 else record
+
+    def run_code(self, obj, code, args, instance=False):
+        """Runs code on obj to its return, as the runtime runs a program's
+        code (instance code, ended by `ret this`, when instance is set): the
+        value it leaves in eax. The registers are the caller's again after
+        it; an exception it lets out is the caller's."""
         saved = (self.pc, list(self.regs), self.seh_floor)
         self.this_stack.append(self.this)
         self.this = obj
@@ -958,7 +993,8 @@ class Machine:
             self.pc, self.seh_floor = saved[0], saved[2]
         result = self.regs[0]
         self.regs = saved[1]
-        self.this = self.this_stack.pop()
+        if not instance:
+            self.this = self.this_stack.pop()
         return result
 
     @staticmethod
@@ -1669,6 +1705,16 @@ def library_object(value):
     return None
 
 
+def library_state(value):
+    """(class number, what LIBRARY's rows act on) of a value the runtime's
+    methods may be called on: a library value itself, or the container an
+    object of a derived class carries; (None, None) for any other."""
+    if isinstance(value, Obj):
+        return (value.native.number, value.native) if value.native is not None else (None, None)
+    number = library_object(value)
+    return (number, value if number is not None else None)
+
+
 def binary(name):
     def op(m, ops, at, nxt):
         dtype = m.operation_type(name, ops[0][1], ops[1][1])
@@ -2177,9 +2223,10 @@ def op_jloop_each(m, ops, at, nxt):
         source = m.read(ops[1], nxt)
         if source is None:
             raise Thrown(runtime_exception(NULL_POINTER))
-        if not isinstance(source, Native) or source.number != mode:
+        number, container = library_state(source)
+        if number != mode:
             raise EvalError("a loop of mode %d over %s" % (mode, describe(source)))
-        state = {"next": 0, "items": source.items}
+        state = {"next": 0, "items": container.items}
     else:
         raise EvalError("JLOOP mode %d is outside the evaluated subset" % mode)
     m.frames[-1].loops[end] = ("each", ops, nxt, state)
@@ -2268,7 +2315,15 @@ def op_nop(m, ops, at, nxt):
 # The object intrinsics, as far as their results can be judged: a hash is the
 # same for the same object, a class value is one per class, and the text of
 # an object is the runtime's own (equal for the same object, unknown beyond).
-def receiver(m, ops, nxt, what):
+def receiver(m, ops, nxt, what, classes=False):
+    """The object an intrinsic is called on; a class named directly is the
+    class ("class", its holder) where the intrinsic's meaning for a class
+    is plain (classes set)."""
+    kind, dtype, value = ops[0]
+    if kind in (19, 39) and dtype == 0:
+        if not classes:
+            not_modelled("%s of a class named directly" % what)
+        return ("class", nxt + value)
     value = m.read(ops[0], nxt)
     if value is None or value is UNSET:
         not_modelled("%s of nilptr" % what)
@@ -2299,15 +2354,227 @@ def op_to_string(m, ops, at, nxt):
 
 
 def op_get_class(m, ops, at, nxt):
-    value = receiver(m, ops, nxt, "getClass()")
+    value = receiver(m, ops, nxt, "getClass()", classes=True)
     if isinstance(value, Obj):
         ident = value.klass.ident
+    elif isinstance(value, tuple) and value[0] == "class":  # the class named: its own Class value
+        ident = m.img.klass(value[1]).ident
     elif library_object(value) is not None:
         ident = ("sys", library_object(value))
     else:
         return not_modelled("the class of %s" % describe(value))
-    m.regs[0] = m.class_values.setdefault(ident, ClassValue(ident))
+    m.regs[0] = class_value(m, ident)
     return nxt
+
+
+def class_value(m, ident):
+    return m.class_values.setdefault(ident, ClassValue(ident))
+
+
+def class_argument(m, what):
+    """The Class value pushed as an intrinsic's one argument."""
+    value = m.pop_args(1)[0]
+    if not isinstance(value, ClassValue):
+        not_modelled("%s given %s, not a Class value" % (what, describe(value)))
+    return value.ident
+
+
+def klass_named(m, ident):
+    return m.img.klass(ident[1]) if ident[0] == "holder" else catalogue_klass(ident[1])
+
+
+def op_instance_of(m, ops, at, nxt):
+    """instanceOf(Class): whether the object is of the class or of one
+    deriving from it."""
+    want = class_argument(m, "instanceOf")
+    value = receiver(m, ops, nxt, "instanceOf")
+    if not isinstance(value, (Obj, Native)):
+        not_modelled("instanceOf of %s" % describe(value))
+    m.regs[0] = int(m.is_instance(value, want))
+    return nxt
+
+
+def op_extends_of(m, ops, at, nxt):
+    """extendsOf(Class): whether the object's class, or the class named,
+    derives from the class; whether a class extends itself is the runtime's
+    own."""
+    want = class_argument(m, "extendsOf")
+    value = receiver(m, ops, nxt, "extendsOf", classes=True)
+    if isinstance(value, tuple) and value[0] == "class":
+        klass = m.img.klass(value[1])
+    elif isinstance(value, Obj):
+        klass = value.klass
+    else:
+        return not_modelled("extendsOf of %s" % describe(value))
+    if klass.ident == want:
+        not_modelled("extendsOf of the very class it is given")
+    m.regs[0] = int(m.derives(klass, want))
+    return nxt
+
+
+def op_is_array(m, ops, at, nxt):
+    """isArrayObject(): an array is one; an object or a String is not."""
+    value = receiver(m, ops, nxt, "isArrayObject()")
+    if not isinstance(value, (Arr, Obj, Native, str)):
+        not_modelled("isArrayObject() of %s" % describe(value))
+    m.regs[0] = int(isinstance(value, Arr))
+    return nxt
+
+
+def op_from_hash(m, ops, at, nxt):
+    """fromHash(hash): the object whose hash() gave that hash."""
+    hash_value = plain(m.pop_args(1)[0])
+    found = [obj for obj, number in m.hashes.values() if number == hash_value]
+    if not found:
+        not_modelled("fromHash of %s, the hash of no object hash() gave" % describe(hash_value))
+    m.regs[0] = found[0]
+    return nxt
+
+
+def op_super_class(m, ops, at, nxt):
+    """getSuperClass() of a Class value: the Class value of its direct base."""
+    value = receiver(m, ops, nxt, "getSuperClass()")
+    if not isinstance(value, ClassValue):
+        not_modelled("getSuperClass() of %s" % describe(value))
+    base = klass_named(m, value.ident).base
+    if base is None or value.ident == ("sys", OBJECT_CLASS):
+        not_modelled("getSuperClass() of %s, which names no base" % describe(value))
+    m.regs[0] = class_value(m, base if isinstance(base, tuple) else m.img.klass(base).ident)
+    return nxt
+
+
+CONSTRUCTOR_PATH = re.compile(r"/([^@/]+)/\1\((.*)\)")
+
+
+def op_new_instance(m, ops, at, nxt):
+    """newInstance() of a Class value: a new object of the class, made as
+    `new` makes it without arguments: its instance code runs, then the
+    class's own parameterless constructor. What the runtime makes of a class
+    whose only constructors take arguments, or that takes its constructor
+    from a base, is its own."""
+    value = receiver(m, ops, nxt, "newInstance()")
+    if not isinstance(value, ClassValue) or value.ident[0] != "holder":
+        not_modelled("newInstance() of %s" % describe(value))
+    klass = m.img.klass(value.ident[1])
+    constructors = [(found.group(1), found.group(2), body) for body in klass.dynamic if isinstance(body, int)
+                    for found in [CONSTRUCTOR_PATH.fullmatch(m.img.member_path(body))] if found]
+    own = [body for name, params, body in constructors if name == klass.name and not params]
+    if constructors and not own:
+        not_modelled("newInstance() of the class %s, which has no parameterless constructor of its own"
+                     % klass.name)
+    obj = m.new_object(klass, None)
+    if klass.instance is not None:
+        m.run_code(obj, klass.instance, [], instance=True)
+    if own:
+        m.run_code(obj, m.code_of(own[0]), [])
+    m.regs[0] = obj
+    return nxt
+
+
+# The operations of the Array class on any array: their arguments are
+# pushed, their result goes to eax. None declares an exception, so an index
+# or a range outside the array is the runtime's own affair.
+def array_argument(value, what):
+    if not isinstance(value, Arr):
+        not_modelled("%s of %s" % (what, describe(value)))
+    return value
+
+
+def array_index(arr, index, what, end=False):
+    index = plain(index)
+    if not isinstance(index, int) or not 0 <= index <= len(arr.items) - (0 if end else 1):
+        not_modelled("%s at %s of %r" % (what, describe(index), arr))
+    return index
+
+
+def array_operation(count):
+    def wrap_operation(function):
+        def op(m, ops, at, nxt):
+            result = function(m, *m.pop_args(count))
+            if result is not NO_RESULT:
+                m.regs[0] = result
+            return nxt
+        return op
+    return wrap_operation
+
+
+@array_operation(2)
+def op_array_get(m, arr, index):
+    arr = array_argument(arr, "Array.get")
+    return arr.items[array_index(arr, index, "Array.get")]
+
+
+@array_operation(3)
+def op_array_set(m, arr, index, value):
+    """The element becomes the value, which an element of the array must be
+    able to hold unchanged."""
+    arr = array_argument(arr, "Array.set")
+    index, value = array_index(arr, index, "Array.set"), plain(value)
+    if arr.code in VALUE_TYPES:
+        if not isinstance(value, (int, float)) or convert(value, arr.code) != value:
+            not_modelled("Array.set of %s into %r" % (describe(value), arr))
+        value = convert(value, arr.code)
+    elif arr.code == 9:
+        if value is not None and not isinstance(value, str):
+            not_modelled("Array.set of %s into an array of Strings" % describe(value))
+    elif value is not None and not (isinstance(value, Obj) and arr.dims == 1 and arr.elem is not None
+                                    and m.is_instance(value, arr.elem)):
+        not_modelled("Array.set of %s into %r" % (describe(value), arr))
+    arr.items[index] = value
+    return NO_RESULT
+
+
+@array_operation(1)
+def op_array_is_array(m, value):
+    if not isinstance(value, (Arr, Obj, Native, str)):
+        not_modelled("Array.isArray of %s" % describe(value))
+    return int(isinstance(value, Arr))
+
+
+@array_operation(1)
+def op_array_length(m, arr):
+    return len(array_argument(arr, "Array.getLength").items)
+
+
+@array_operation(5)
+def op_array_copy(m, src, src_at, dest, dest_at, length):
+    """Copies length elements of src from src_at on into dest from dest_at
+    on; arrays of one element type only, and never a range onto itself."""
+    src, dest = array_argument(src, "Array.arrayCopy"), array_argument(dest, "Array.arrayCopy")
+    length = plain(length)
+    if not isinstance(length, int) or length < 0:
+        not_modelled("Array.arrayCopy of %s elements" % describe(length))
+    src_at = array_index(src, src_at, "Array.arrayCopy from", end=True)
+    dest_at = array_index(dest, dest_at, "Array.arrayCopy into", end=True)
+    if src_at + length > len(src.items) or dest_at + length > len(dest.items):
+        not_modelled("Array.arrayCopy of %d elements beyond the end of an array" % length)
+    if (src.code, src.elem, src.dims) != (dest.code, dest.elem, dest.dims):
+        not_modelled("Array.arrayCopy from %r into %r of another element type" % (src, dest))
+    if src is dest and src_at < dest_at + length and dest_at < src_at + length:
+        not_modelled("Array.arrayCopy between overlapping ranges of one array")
+    dest.items[dest_at:dest_at + length] = src.items[src_at:src_at + length]
+    return NO_RESULT
+
+
+@array_operation(1)
+def op_array_component(m, arr):
+    """The Class value of the elements of a one-dimensional array."""
+    arr = array_argument(arr, "Array.getComponentType")
+    if arr.dims != 1 or arr.elem is None:
+        not_modelled("Array.getComponentType of %r" % arr)
+    return class_value(m, arr.elem)
+
+
+@array_operation(2)
+def op_array_new(m, component, length):
+    """A one-dimensional array of the component class, as `new` makes one."""
+    length = plain(length)
+    if not isinstance(component, ClassValue) or not isinstance(length, int) or length < 0:
+        not_modelled("Array.newArray of %s and %s" % (describe(component), describe(length)))
+    ident = component.ident
+    code = SYSCLASS_TYPE.get(ident[1], 11) if ident[0] == "sys" else 11
+    code = 9 if ident == ("sys", STRING) else code
+    return Arr([zero_of(code) for _ in range(length)], code, ident)
 
 
 # Action scopes (a synchronized block): new_actionscope opens one; every way
@@ -2395,6 +2662,12 @@ HANDLERS = {
     "Jcontinue": loop_trailer(8, "step"), "Jret": loop_trailer(4, "return"),
     "Finc": step(1, True), "Fdec": step(-1, True), "Binc": step(1, False), "Bdec": step(-1, False),
     "CastTo": op_cast_array, "Getobjecthash": op_hash, "Tostring": op_to_string, "Getclass": op_get_class,
+    "Instanceof": op_instance_of, "Extendsof": op_extends_of, "Isarray": op_is_array,
+    "GetobjectFromhash": op_from_hash, "Getsuperclass": op_super_class,
+    "NewinstanceDefault": op_new_instance,
+    "ArrayGet": op_array_get, "ArraySet": op_array_set, "ArrayIsArray": op_array_is_array,
+    "ArrayGetLength": op_array_length, "ArrayCopy": op_array_copy, "ArrayGetComponentType": op_array_component,
+    "ArrayNewArray": op_array_new,
     "NewActionscope": op_new_actionscope, "CloseActionscope": op_close_actionscope,
     "ExitActionscope": op_exit_actionscope, "PushRef": op_push_ref,
 }
