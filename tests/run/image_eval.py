@@ -1090,7 +1090,7 @@ class Machine:
                 decoded = self.img.decode(self.pc)
             except EvalError as error:
                 raise EvalError("after %s at 0x%X: %s" % (name, at, error)) from None
-            at = self.pc
+            self.previous_at, at = at, self.pc
             name, ops, next_pc = decoded
             if self.trace:
                 print("0x%06X %-14s %s" % (at, name, ops), file=sys.stderr)
@@ -2174,6 +2174,13 @@ def op_uist_seh(m, ops, at, nxt):
 
 def op_exit_finally(m, ops, at, nxt):
     how, where, code = m.finally_stack.pop()
+    # A `return` inside the finally block reaches exit_finally through the
+    # pop and push just before it, the value it returns on the stack. Taking
+    # the place of a pending return's value is what that sequence says; what
+    # the machine does with it after the try was left by its end, by `break`
+    # or `continue`, or by a throw, the sequence does not say.
+    if m.previous_at == at - 16 and (how == "throw" or code != 1):
+        not_modelled("a return inside finally when the try was not left by a return")
     m.regs[0] = m.stack.pop()
     m.exit_code = code
     if how == "throw":

@@ -131,6 +131,10 @@ UNMODELLED = [
     (b'return "aaa".countString("aa");', 'counting the String "aa" in the String "aaa", where occurrences overlap'),
     (b'byte[] b = __kPackageResource("eval_embedded.bin"); b[0] = 1; return b[0];',
      "a store into the bytes of a file embedded in the image is not modelled"),
+    (b"String s = nilptr; return s == nilptr ? 1 : 0;",
+     "`==` or `!=` through an operator method with nilptr on its left is not modelled"),
+    (b"int r = 1; try { r = r + 1; } finally { if (r > 0) return 99; } return r;",
+     "a return inside finally when the try was not left by a return is not modelled"),
 ]
 # The file the embedding program names, beside its source.
 EMBEDDED = ("eval_embedded.bin", b"\x05")
