@@ -1,9 +1,10 @@
-// expect-result: 111111111
+// expect-result: 1111111111
 // Template methods: free functions and members of a class (instance and
 // static), their type arguments taken from the call's arguments, written at
 // the call, or taken from the type the value is wanted as; a constrained
-// parameter takes its class and the classes derived from it. Each check
-// adds a digit: 1 when it holds, 2 when not.
+// parameter takes its class and the classes derived from it; a template
+// method declaring what it throws throws it to the caller's catch. Each
+// check adds a digit: 1 when it holds, 2 when not.
 <T> T same(T a) { return a; }
 <T> T larger(T a, T b) {
     if (a > b) return a;
@@ -33,6 +34,10 @@ class Acc {
         return b;
     }
     public <T> T echo(T a) { return same(a); }
+    public <T> T checked(T a, bool ok) throws IllegalArgumentException {
+        if (!ok) throw new IllegalArgumentException("bad");
+        return a;
+    }
 };
 int digit(int r, bool held) {
     if (held) return r * 10 + 1;
@@ -69,5 +74,12 @@ int main(String[] args) {
     int echoed = acc.echo(12);
     String four = acc.echo("four");
     r = digit(r, echoed == 12 && four.length() == 4);
+    int kept = acc.checked(6, true);                 // 6
+    try {
+        kept += acc.checked(50, false);              // throws before the sum
+    } catch (IllegalArgumentException e) {
+        kept += 100 + e.getMessage().length();       // 6 + 100 + 3
+    }
+    r = digit(r, kept == 109);
     return r;
 }
