@@ -3,6 +3,7 @@
 // locals of the enclosing function; its name is made from the position of
 // the expression.
 #include <optional>
+#include <string>
 
 #include "classes/compile_class.h"
 #include "codegen/compile_context.h"
@@ -22,6 +23,36 @@ bool innermostModeBit(const CompileContext& context, uint32_t bit) {
     const ScopeRecord* record = context.lookup().scopes().records.empty() ? nullptr
                                                                           : &context.lookup().scopes().records.back();
     return record != nullptr && (record->mode & bit) != 0;
+}
+
+// Whether the code being compiled lies in the body of a template method's
+// instance: its function, or one that owns the function's class (a method
+// of an anonymous class made there), was declared from a clone that keeps
+// the template parameter list.
+bool inTemplateInstance(const CompileContext& context) {
+    const model::StackFrame* frame = context.lookup().scopes().frame.get();
+    for (model::IRObject* object = frame != nullptr ? model::asObject(frame->owner) : nullptr; object != nullptr;
+         object = object->ownerObject()) {
+        if (object->isFunction() && model::IRFunction(object->declarationNode.node()).isTemplate()) return true;
+    }
+    return false;
+}
+
+// Every instance of a template method compiles its own copy of the body,
+// so an anonymous class written there is made once per instance, each
+// with the name of the same position, in the same scope (the method's
+// class, or the global one; for an anonymous class made in a method of
+// one made there, the table its base chain shares). Each copy captures
+// its own instance's frame and may use the instance's type arguments, so
+// it stays a class of its own: the first keeps the position's name, the
+// later ones number it ("$2", "$3", ...) in the order the instances are
+// compiled.
+void nameApartFromEarlierInstances(CompileContext& context, model::ClassObject& klass, bool isStatic) {
+    if (!inTemplateInstance(context)) return;
+    const std::string base(klass.name.view());
+    ScopeChain& scopes = context.lookup().scopes();
+    for (uint32_t copy = 2; scopes.classNameTaken(klass.name.view(), klass, isStatic); ++copy)
+        klass.setName(base + "$" + std::to_string(copy));
 }
 
 }  // namespace
@@ -56,10 +87,11 @@ int32_t compileTemporaryClass(CompileContext& context, model::IRObject*, const S
         klass->sourceNode = node;
         const qestl::SmartPtr scope = context.currentScopeObject();
         klass->setOwner(model::IRResult(scope));
-        klass->buildLinkName();
         // Declared in a class scope (lookup mode 1) the class is static,
         // in an object scope (mode 3) it is not.
         if (!context.lookup().scopes().records.empty()) isStatic = !innermostModeBit(context, 2);
+        nameApartFromEarlierInstances(context, *klass, isStatic);
+        klass->buildLinkName();
         klass->setStatic(isStatic);
         if (!classes::registerCompiledClass(context, classRef, node, global, isStatic, registration)) return 0;
     }

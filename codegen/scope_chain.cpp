@@ -110,6 +110,15 @@ Operand ScopeChain::declareClass(const qestl::HashedText& name, const SmartPtr& 
     return owner->addClassMember(name.text, klass, isStatic);
 }
 
+bool ScopeChain::classNameTaken(const qestl::HashedText& name, const model::ClassObject& klass, bool isStatic) {
+    if (records.empty()) {
+        const auto* listed = heaps[0]->indexesOf(name);
+        return listed != nullptr && heaps[0]->members()[listed->front()].get() != &klass;
+    }
+    const model::ClassObject* owner = innermostClass();
+    return owner != nullptr && owner->classMemberNameTaken(name.text, klass, isStatic);
+}
+
 SmartPtr ScopeChain::declareGlobal(std::string_view name, const SmartPtr& classType) {
     if (SmartPtr found = firstMember(*heaps[1], name)) return found;
     SmartPtr made = model::makeClass(name, classType);

@@ -70,6 +70,9 @@ public:
     // A nested class of the innermost class scope, or a class of the first
     // heap outside every object scope.
     model::Operand declareClass(const qestl::HashedText& name, const qestl::SmartPtr& klass, bool isStatic = false);
+    // Whether declareClass would refuse the class under that name, another
+    // object holding it there already.
+    bool classNameTaken(const qestl::HashedText& name, const model::ClassObject& klass, bool isStatic = false);
     // The built-in class of that name in the second heap, made when missing.
     qestl::SmartPtr declareGlobal(std::string_view name, const qestl::SmartPtr& classType);
     // Makes `list` (not owned) the list of the function statics declared

@@ -237,6 +237,18 @@ Operand ClassObject::addClassMember(std::string_view memberName, const qestl::Sm
     return (toStatic ? staticProperties() : dynamicProperties).findOrCreateSlot(memberName, member);
 }
 
+bool ClassObject::classMemberNameTaken(std::string_view memberName, const ClassObject& nested,
+                                       bool isStaticMember) const {
+    // The table addClassMember would enter the class in; one not made yet
+    // holds no name.
+    const Container* table = &dynamicProperties;
+    if (nested.anonymous && !isStaticMember && writesAnonymousTable()) table = anonymousTableIfMade();
+    else if (isPackage() || nested.isInterface() || isStaticMember) table = staticPropertiesIfMade();
+    if (table == nullptr) return false;
+    const auto* listed = table->indexesOf(memberName);
+    return listed != nullptr && table->members()[listed->front()].get() != &nested;
+}
+
 Operand ClassObject::addTemplateArgument(std::string_view argumentName, const qestl::SmartPtr& boundType) {
     IRObject* bound = asObject(boundType);
     if (bound != nullptr && bound->name.view() == argumentName)

@@ -140,6 +140,9 @@ public:
     Operand addMethod(ModelContext& context, std::string_view memberName, const qestl::SmartPtr& member,
                       bool isStaticMember);
     Operand addClassMember(std::string_view memberName, const qestl::SmartPtr& member, bool isStaticMember);
+    // Whether addClassMember would refuse the class `nested` under that
+    // name, another member holding it already. Asks without making a table.
+    bool classMemberNameTaken(std::string_view memberName, const ClassObject& nested, bool isStaticMember) const;
     Operand addTemplateArgument(std::string_view argumentName, const qestl::SmartPtr& boundType);
     // A built-in instance field (other pieces call it declareBuiltinField).
     Operand addNativeProperty(const qestl::SmartPtr& member, bool constant);
