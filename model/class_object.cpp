@@ -25,6 +25,16 @@ std::string nativeObjectName(const ClassObject& owner) {
     return std::string("$native_object@") + owner.name.c_str() + count;
 }
 
+enum class MemberTable { Anonymous, Static, Dynamic };
+
+// The table a class member of `owner` goes to. An anonymous class made
+// where code runs on an object is reached through that object; one made in
+// static code is a static class, reached as the class itself.
+MemberTable classMemberTable(const ClassObject& owner, bool anonymous, bool interface, bool isStaticMember) {
+    if (anonymous && !isStaticMember && owner.writesAnonymousTable()) return MemberTable::Anonymous;
+    return owner.isPackage() || interface || isStaticMember ? MemberTable::Static : MemberTable::Dynamic;
+}
+
 }  // namespace
 
 void StringKeyTree::insert(std::string_view key, const qestl::SmartPtr& object) {
@@ -226,24 +236,21 @@ Operand ClassObject::addMethod(ModelContext& context, std::string_view memberNam
 Operand ClassObject::addClassMember(std::string_view memberName, const qestl::SmartPtr& member, bool isStaticMember) {
     IRObject* nested = asObject(member);
     if (nested == nullptr) return Operand::error(kErrDuplicateName);
-    ClassObject* nestedClass = asClass(nested);
-    // An anonymous class made where code runs on an object is reached
-    // through that object; one made in static code is a static class,
-    // reached as the class itself.
-    if (nestedClass != nullptr && nestedClass->anonymous && !isStaticMember && writesAnonymousTable())
-        return anonymousTable()->findOrCreateSlot(memberName, member);
+    const ClassObject* nestedClass = asClass(nested);
+    const bool anonymous = nestedClass != nullptr && nestedClass->anonymous;
+    const MemberTable table = classMemberTable(*this, anonymous, nested->isInterface(), isStaticMember);
+    if (table == MemberTable::Anonymous) return anonymousTable()->findOrCreateSlot(memberName, member);
     if (const uint32_t at = indexOfMember(*nested)) return Operand::error(at - 1);
-    const bool toStatic = isPackage() || nested->isInterface() || isStaticMember;
-    return (toStatic ? staticProperties() : dynamicProperties).findOrCreateSlot(memberName, member);
+    return (table == MemberTable::Static ? staticProperties() : dynamicProperties).findOrCreateSlot(memberName, member);
 }
 
 bool ClassObject::classMemberNameTaken(std::string_view memberName, const ClassObject& nested,
                                        bool isStaticMember) const {
-    // The table addClassMember would enter the class in; one not made yet
-    // holds no name.
-    const Container* table = &dynamicProperties;
-    if (nested.anonymous && !isStaticMember && writesAnonymousTable()) table = anonymousTableIfMade();
-    else if (isPackage() || nested.isInterface() || isStaticMember) table = staticPropertiesIfMade();
+    // A table not made yet holds no name.
+    const MemberTable which = classMemberTable(*this, nested.anonymous != 0, nested.isInterface(), isStaticMember);
+    const Container* table = which == MemberTable::Anonymous ? anonymousTableIfMade()
+                             : which == MemberTable::Static  ? staticPropertiesIfMade()
+                                                             : &dynamicProperties;
     if (table == nullptr) return false;
     const auto* listed = table->indexesOf(memberName);
     return listed != nullptr && table->members()[listed->front()].get() != &nested;
