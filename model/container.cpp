@@ -336,6 +336,11 @@ bool Container::bindVisible(ModelContext& context, IRObject* viewer, const Index
             if (kViewerClass && defaultLevel == kLevelOfViewerClass)
                 defaultLevel = static_cast<ClassObject*>(viewer)->accessLevelFrom(context);
             IRObject* holder = member->ownerObject();
+            // A template parameter bound to a class declared in a function
+            // body names that class wherever the instance's code stands: the
+            // function is no class the instance could be outside of, and the
+            // class was in view where the instance was named.
+            if (kind_ == kTemplateArguments && holder != nullptr && holder->isFunction()) holder = nullptr;
             uint32_t level;
             if (viewer == nullptr || holder == nullptr || viewer->classRef() == holder->classRef())
                 level = defaultLevel;
