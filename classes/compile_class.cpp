@@ -70,6 +70,7 @@ void compileClassBody(CompileContext& context, const qestl::SmartPtr& classRef, 
     if (klass->capturesSlots != 0)
         emitted(context.emitter().emit(codegen::makeInstruction(model::kOpMakeclosesure, 0), node));
     const auto slots = static_cast<int64_t>(klass->dynamicProperties.members().size());
+    klass->instanceLayoutFixed = 1;
     if (slots > 0) emitted(context.emitter().emit(codegen::makeChecketp(slots, slots), node));
     model::ClassObject* base = klass->base();
     if (base != nullptr && base->id() == 0) {

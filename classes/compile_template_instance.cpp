@@ -107,6 +107,7 @@ SmartPtr instanceOfTypeNode(CompileContext& context, const NodeHandle& typeNode,
         return SmartPtr();
     }
     model::bindObjectToNode(clone, instance);
+    declare::enterInstanceInEnclosingClass(templ, made);
     return made;
 }
 

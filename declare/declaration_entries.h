@@ -113,6 +113,17 @@ bool isComparisonOperator(std::string_view name);
 bool instanceNameFits(CompileContext& context, bool deferIt, std::string_view lookupName, const NodeHandle& typeNode);
 bool instanceCountFits(CompileContext& context, bool deferIt, const NodeHandle& typeNode);
 
+// An instance of a template nested in a class without `static` is, as a
+// nested class is, a member of that class: each object of the class holds
+// it bound to that object, so that `new` of it inside the object's code
+// makes an object enclosed by that one. Entered under the instance's second
+// name (Inner</int>), which no source name can take. Not entered once the
+// class's fields are laid out for good (a derived class copied them, or its
+// instance code counted them): the instance then stays a class of its own.
+void enterInstanceInEnclosingClass(model::IRObject& templ, const qestl::SmartPtr& instance);
+// The class that holds the instance as a member, or null.
+model::ClassObject* instanceEnclosingClass(model::IRObject& instance);
+
 // A template instance's body: walked, and the instance queued for the
 // compile pass; false when the template was met expanding within itself.
 bool expandInstance(CompileContext& context, const qestl::SmartPtr& instance, const NodeHandle& typeNode);

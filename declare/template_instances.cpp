@@ -259,6 +259,7 @@ struct Instantiation {
         }
         setDeclaredObject(clone, instance);
         model::bindObjectToNode(clone, instance);
+        enterInstanceInEnclosingClass(templ, made);
         if (awaited) {
             declarationState(context).instancesAwaitingBase.push_back({made, awaited, access});
             return made;
@@ -268,6 +269,22 @@ struct Instantiation {
 };
 
 }  // namespace
+
+void enterInstanceInEnclosingClass(IRObject& templ, const SmartPtr& made) {
+    IRObject* instance = model::asObject(made);
+    ClassObject* outer = model::asClass(templ.ownerObject());
+    if (instance == nullptr || instance->isStatic() || outer == nullptr || outer->isPackage() || outer->isInterface() ||
+        outer->imported != 0 || outer->instanceLayoutFixed != 0)
+        return;
+    outer->addClassMember(instance->rare().altName.view(), made, false);
+}
+
+ClassObject* instanceEnclosingClass(IRObject& instance) {
+    if (!instance.isTemplateInstance() || instance.isStatic()) return nullptr;
+    ClassObject* outer = model::asClass(instance.ownerObject());
+    if (outer == nullptr || outer->indexOfMember(instance, instance.rare().altName.view()) == 0) return nullptr;
+    return outer;
+}
 
 // Walks the body of a source template's instance (its declaration is the
 // template's clone) and queues it for the compile pass; false after the

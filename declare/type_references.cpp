@@ -47,12 +47,14 @@ bool isDottedName(const NodeHandle& node) { return node->text.view() == "." && n
 void resolveType(CompileContext& context, const SmartPtr& scope, const NodeHandle& node, bool declarationPass);
 
 // The members of that name of each qualifier candidate; a package's members
-// stand as they are, any other's are seen through the qualifier.
-void resolveDottedName(CompileContext& context, const SmartPtr& scope, const NodeHandle& node, bool declarationPass) {
+// stand as they are, any other's are seen through the qualifier. `asName`,
+// when given, is looked up in place of the name written.
+void resolveDottedName(CompileContext& context, const SmartPtr& scope, const NodeHandle& node, bool declarationPass,
+                       std::string_view asName = {}) {
     resolveType(context, scope, node->operands[0], declarationPass);
     const IRValueList qualifiers = takeCandidates(context);
     const NodeHandle& member = node->operands[1];
-    const std::string_view name = member ? member->text.view() : std::string_view();
+    const std::string_view name = !asName.empty() ? asName : member ? member->text.view() : std::string_view();
     IRValueList collected;
     for (const IRResult& qualifier : qualifiers) {
         IRObject* object = qualifier.objectPtr();
@@ -90,6 +92,31 @@ void resolveArrayType(CompileContext& context, const SmartPtr& scope, const Node
     context.lookup().exchangeResults(arrays);
 }
 
+// An instance that is a member of the class enclosing its template (a
+// non-static nested template) is reached as that member, by the path the
+// template's name took: `new` then makes its object inside the object the
+// member is read from, as for a nested class named plainly. Where that
+// member is out of sight the instance stays the class itself.
+void reachAsEnclosingMember(CompileContext& context, const SmartPtr& scope, const NodeHandle& nameNode) {
+    IRValueList made = takeCandidates(context);
+    IRObject* instance = made.size() == 1 && made[0].objectPtr() != nullptr ? made[0].objectPtr()->classRef() : nullptr;
+    const bool named = nameNode && (isDottedName(nameNode) || nameNode->kind == NodeKind::Name);
+    if (instance == nullptr || !named || instanceEnclosingClass(*instance) == nullptr) {
+        context.lookup().exchangeResults(made);
+        return;
+    }
+    const std::string_view memberName = instance->rare().altName.view();
+    context.lookup().clearResults();
+    if (isDottedName(nameNode)) resolveDottedName(context, scope, nameNode, false, memberName);
+    else context.lookupName(memberName, nameNode);
+    IRValueList found = takeCandidates(context);
+    IRValueList members;
+    for (const IRResult& candidate : found)
+        if (candidate.objectPtr() != nullptr && candidate.objectPtr()->classRef() == instance)
+            members.pushBack(candidate);
+    context.lookup().replaceResults(members.empty() ? made : members);
+}
+
 void resolveTemplateType(CompileContext& context, const SmartPtr& scope, const NodeHandle& node, bool declarationPass) {
     const NodeHandle nameNode = node->operands.empty() ? NodeHandle() : node->operands[0];
     resolveType(context, scope, nameNode, declarationPass);
@@ -102,10 +129,12 @@ void resolveTemplateType(CompileContext& context, const SmartPtr& scope, const N
         if (templates++ == 0) templ = SmartPtr(object->classRef());
     }
     if (templates == 1) {
-        if (declarationPass)
+        if (declarationPass) {
             declareTemplateInstance(context, scope, templ, node, false);
-        else
+        } else {
             instantiateTemplate(context, templ, node);
+            reachAsEnclosingMember(context, scope, nameNode);
+        }
         return;
     }
     qestl::qestringA listing;

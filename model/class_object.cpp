@@ -116,7 +116,7 @@ void ClassObject::init(const qestl::SmartPtr& classType, bool recordOperands) {
     if (rare().templateNode) editRare().templateNode.reset();
     sharedAnonymousProperties = nullptr;
     ownsAnonymousTable = 1;
-    baseMergePending = methodTablesPending = 0;
+    baseMergePending = methodTablesPending = instanceLayoutFixed = 0;
     inheritanceAccess = 64;
     type = classType;
 }
@@ -353,6 +353,8 @@ bool ClassObject::setBaseClass(const qestl::SmartPtr& baseType, uint32_t access)
     if (b->ownTables_ != nullptr || ownTables_ != nullptr)
         staticProperties().inheritMembers(b->ownTables_ != nullptr ? b->ownTables_->staticProperties
                                                                    : noStaticProperties);
+    b->noteWrite();
+    b->instanceLayoutFixed = 1;
     baseClass = qestl::SmartPtr(b);
     inheritanceAccess = access;
     shareAnonymousTable(b->anonymousTable());

@@ -193,6 +193,10 @@ public:
     uint8_t capturesSlots = 0;
     uint8_t baseMergePending = 0;
     uint8_t methodTablesPending = 0;
+    // Set once the instance fields are laid out for good: a derived class
+    // copied them, or the instance code took their count. A field entered
+    // later would take a place a derived class's own field holds.
+    uint8_t instanceLayoutFixed = 0;
     // The declaration pass climbs a class's base chain on every visit of
     // the class; once this body and every body above it in the chain are
     // declared for good, a visit goes straight to the part of the climb
