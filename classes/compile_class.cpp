@@ -60,8 +60,14 @@ void compileClassBody(CompileContext& context, const qestl::SmartPtr& classRef, 
         CodeEmitter::ListScope inStatements(context.emitter(), statements);
         CodeEmitter::SlotScope inMembers(context.emitter(), kMemberCodeList, members);
         // Start-up code that members put on the main list runs with the
-        // class as `this`.
-        emitted(context.emitToMainList(*codegen::makePushloadThisOperand(registration).as<model::cbircode>(), node));
+        // class as `this`. A class declared in a method's body is a slot of
+        // each instance of the method's class, and the start-up code has no
+        // instance to read it from: it names the class itself, as it does a
+        // class nested in a class body.
+        model::Operand startUp;
+        if (registration.kind == model::kThisObjectPointer) startUp.setObjectRef(classRef, 0);
+        else startUp = registration;
+        emitted(context.emitToMainList(*codegen::makePushloadThisOperand(startUp).as<model::cbircode>(), node));
         compileTree(context, body);
         emitted(context.emitToMainList(*codegen::makePopThis().as<model::cbircode>(), node));
     }

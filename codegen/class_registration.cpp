@@ -116,12 +116,17 @@ model::Operand CompileContext::registerClass(std::string_view name, const SmartP
         c->sourceNode = c->declarationNode.node();
         // A class declared in a function body belongs to that function, but
         // one declared in the body of a class made there belongs to that
-        // class, as a nested class does. An instance is one class for the
-        // whole program and keeps its template's owner: owned by the
-        // function that named it first, it would be hidden from every other
-        // class (its arguments with it).
+        // class, as a nested class does. So does a named class declared in
+        // a method's body: it is entered in the method's class as a member,
+        // a slot of each instance holding it bound to that instance, not to
+        // the frame that runs the method; an anonymous class is the frame's.
+        // An instance is one class for the whole program and keeps its
+        // template's owner: owned by the function that named it first, it
+        // would be hidden from every other class (its arguments with it).
         const SmartPtr& function = lookup_.scopes().frame->owner;
-        if (function && !global && !declaredInClassMadeBy(lookup_.scopes(), function))
+        const bool memberOfMethodsClass = declareInScope && c->anonymous == 0 &&
+                                          lookup_.scopes().innermostClass() != nullptr;
+        if (function && !global && !memberOfMethodsClass && !declaredInClassMadeBy(lookup_.scopes(), function))
             c->setOwner(model::IRResult(function));
         // The image heap most often takes the class's name: in a program of
         // many classes its place lies far outside the caches, and is loaded
