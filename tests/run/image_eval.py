@@ -434,9 +434,18 @@ class Image:
         start = field + rel - 12
         return self.data[start:start + length].decode("utf-8", "replace")
 
-    def resource_text(self, at):
+    def resource_bytes(self, at):
+        """The bytes of the resource record at `at`, whose length its head
+        gives: a record that is none, or runs past the image, stops the run."""
+        if at < 0 or at + 28 > len(self.data) or self.u32(at) != 155:
+            raise EvalError("resource operand names 0x%X, which holds no resource" % at)
         length = struct.unpack_from("<q", self.data, at + 20)[0]
-        return self.data[at + 28:at + 28 + length].decode("utf-8", "replace")
+        if length < 0 or at + 28 + length > len(self.data):
+            raise EvalError("the resource at 0x%X claims %d bytes, past the image's end" % (at, length))
+        return self.data[at + 28:at + 28 + length]
+
+    def resource_text(self, at):
+        return self.resource_bytes(at).decode("utf-8", "replace")
 
     def resource(self, at):
         """What a resource operand denotes, by the kind its record's second
@@ -445,16 +454,13 @@ class Image:
         array per record. Raw data is read only by the instructions that
         take it (an array initialiser), and which text of a translated table
         a program sees is the runtime's choice by its language."""
-        if self.u32(at) != 155:
-            raise EvalError("resource operand names 0x%X, which holds no resource" % at)
+        payload = self.resource_bytes(at)
         kind = self.u32(at + 16) & 0xFFFFFF
         if kind == 0:
-            return self.resource_text(at)
+            return payload.decode("utf-8", "replace")
         if kind == 2:
             if at not in self.embedded:
-                length = struct.unpack_from("<q", self.data, at + 20)[0]
-                self.embedded[at] = Arr(list(self.data[at + 28:at + 28 + length]), 1, ("sys", TYPE_SYSCLASS[1]),
-                                        embedded=True)
+                self.embedded[at] = Arr(list(payload), 1, ("sys", TYPE_SYSCLASS[1]), embedded=True)
             return self.embedded[at]
         what = {1: "raw data", 4: "a translated string table"}.get(kind, "kind %d" % kind)
         not_modelled("the resource at 0x%X (%s) read as a value" % (at, what))
@@ -2044,8 +2050,9 @@ def op_initarray(m, ops, at, nxt):
     code, size = ops[0][2], ops[1][2]
     if ops[0][0] != 23 or code not in ELEMENT_FORMATS or ops[2][0] != 30:
         raise EvalError("initarray of type id %d (operand kinds %d, %d)" % (code, ops[0][0], ops[2][0]))
-    resource = nxt + ops[2][2]
-    payload = m.img.data[resource + 28:resource + 28 + size]
+    payload = m.img.resource_bytes(nxt + ops[2][2])
+    if size != len(payload):
+        raise EvalError("initarray takes %d bytes of a resource that holds %d" % (size, len(payload)))
     fmt = ELEMENT_FORMATS[code]
     values = [v for (v,) in struct.iter_unpack("<" + fmt, payload)]
     m.regs[0] = Arr([int(v) if fmt == "?" else v for v in values], code, ("sys", TYPE_SYSCLASS[code]))

@@ -6,8 +6,8 @@ a value of the wrong kind (a String, an object, nilptr) where an instruction
 needs a number stops the run with the evaluator's own words naming the
 instruction and the slot, never with a Python error; a number read through
 a reference operand is refused too. A program that leans on what
-the runtime alone decides stops with "not modelled", and a lock not given
-back is caught."""
+the runtime alone decides stops with "not modelled", a lock not given
+back is caught, and so is a resource length that does not hold."""
 import argparse
 import os
 import struct
@@ -118,6 +118,32 @@ def check_wrong_kinds(image, data, failures):
             failures.append("%s operand %d made %s: expected %s, got %s" % (name, index, operand, want[1], got))
 
 
+# An array initialiser's values come from a resource record: the evaluator
+# takes as many bytes as the instruction names only when the record holds
+# exactly those, and never a length that runs past the image.
+INITIALISED = b"int main(String[] args) { int[] a = {7, 8, 9}; return a[2]; }\n"
+
+
+def check_initialiser_lengths(image, data, failures):
+    if image_eval.evaluate(image) != ("result", 9):
+        failures.append("the initialiser image as written does not return 9")
+    at, ops, after = next((at, ops, after) for name, at, ops, after in instructions(data) if name == "Initarray")
+    got = run_changed(image, data, at, 1, (ops[1][0], ops[1][1], 16))
+    if got[0] != "stop" or "initarray takes 16 bytes of a resource that holds 12" not in got[1]:
+        failures.append("initarray naming 16 bytes: %s %s" % got)
+    record = after + ops[2][2]
+    changed = bytearray(data)
+    struct.pack_into("<q", changed, record + 20, len(data))
+    with open(image, "wb") as f:
+        f.write(changed)
+    try:
+        got = image_eval.evaluate(image)
+    except image_eval.EvalError as error:
+        got = ("stop", str(error))
+    if got[0] != "stop" or "past the image's end" not in got[1]:
+        failures.append("a resource longer than the image: %s %s" % got)
+
+
 # Programs the evaluator must stop on with "not modelled" (or its subset's
 # edge) rather than guess: (source of main's body, what the stop says).
 UNMODELLED = [
@@ -189,6 +215,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="korvo-eval-") as work:
         check_element_types(*compile_source(korvo, work, ELEMENTS), failures)
         check_wrong_kinds(*compile_source(korvo, work, KINDS), failures)
+        check_initialiser_lengths(*compile_source(korvo, work, INITIALISED), failures)
         check_unmodelled(korvo, work, failures)
         check_lock_given_back(korvo, work, failures)
     for failure in failures:
