@@ -98,15 +98,14 @@ void resolveArrayType(CompileContext& context, const SmartPtr& scope, const Node
 // member is read from, as for a nested class named plainly. Where that
 // member is out of sight the instance stays the class itself.
 void reachAsEnclosingMember(CompileContext& context, const SmartPtr& scope, const NodeHandle& nameNode) {
-    IRValueList made = takeCandidates(context);
-    IRObject* instance = made.size() == 1 && made[0].objectPtr() != nullptr ? made[0].objectPtr()->classRef() : nullptr;
+    const IRValueList& instances = context.lookup().candidates();
+    IRObject* instance = instances.size() == 1 && instances[0].objectPtr() != nullptr
+                             ? instances[0].objectPtr()->classRef()
+                             : nullptr;
     const bool named = nameNode && (isDottedName(nameNode) || nameNode->kind == NodeKind::Name);
-    if (instance == nullptr || !named || instanceEnclosingClass(*instance) == nullptr) {
-        context.lookup().exchangeResults(made);
-        return;
-    }
+    if (instance == nullptr || !named || instanceEnclosingClass(*instance) == nullptr) return;
+    IRValueList made = takeCandidates(context);
     const std::string_view memberName = instance->rare().altName.view();
-    context.lookup().clearResults();
     if (isDottedName(nameNode)) resolveDottedName(context, scope, nameNode, false, memberName);
     else context.lookupName(memberName, nameNode);
     IRValueList found = takeCandidates(context);

@@ -180,6 +180,8 @@ DiagnosticCapture& filterCandidatesByTrial(DiagnosticCapture& capture, CompileCo
                                            model::IRValueList& targets, model::IRValueList& values);
 // A value waiting for the type it is wanted as (a call of template methods).
 bool isDeferredValue(const model::IRResult& value);
+// The first deferred value, or null.
+const model::IRResult* firstDeferredValue(const model::IRValueList& values);
 // Whether any value is deferred: without one the targets go unread.
 bool anyDeferredValue(const model::IRValueList& values);
 // A place of `type` to try the values against, made only when one of them is

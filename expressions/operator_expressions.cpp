@@ -118,10 +118,8 @@ void settleOperand(model::IRResult& value, const StatementNode& node) {
 // compiled again where that type is known, as the deferred call would be.
 bool deferOperatorOfDeferred(CompileContext& context, const model::IRValueList& first, const model::IRValueList& second,
                              const StatementNode& node) {
-    const model::IRResult* waiting = nullptr;
-    for (const model::IRValueList* operands : {&first, &second})
-        for (const model::IRResult& value : *operands)
-            if (waiting == nullptr && isDeferredValue(value)) waiting = &value;
+    const model::IRResult* waiting = firstDeferredValue(first);
+    if (waiting == nullptr) waiting = firstDeferredValue(second);
     if (waiting == nullptr) return false;
     // An operator the first operand's class declares takes the call as its
     // argument, which argument binding tries against the parameter.

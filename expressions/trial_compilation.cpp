@@ -95,11 +95,13 @@ void trialCompileCandidate(CompileContext& context, model::IRValueList& out, mod
 
 bool isDeferredValue(const model::IRResult& value) { return static_cast<bool>(value.secondObject) && value.secondNode; }
 
-bool anyDeferredValue(const model::IRValueList& values) {
+const model::IRResult* firstDeferredValue(const model::IRValueList& values) {
     for (const model::IRResult& value : values)
-        if (isDeferredValue(value)) return true;
-    return false;
+        if (isDeferredValue(value)) return &value;
+    return nullptr;
 }
+
+bool anyDeferredValue(const model::IRValueList& values) { return firstDeferredValue(values) != nullptr; }
 
 void addTrialTarget(model::IRValueList& targets, const model::IRValueList& values, const qestl::SmartPtr& type) {
     if (anyDeferredValue(values))

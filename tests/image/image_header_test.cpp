@@ -115,9 +115,6 @@ TEST(ImageHeader, RestoreRefusesUnreasonableHeads) {
     EXPECT_FALSE(restoreProgramImage(bytes, head.size(), out));  // raw block past the end
 }
 
-// A megabyte of zeros packs to a few hundred bytes: its end address is
-// sound, but no image the writer makes packs that tightly, so it is refused
-// before it decodes; a body of ordinary redundancy still restores.
 // However tightly the body packs (a mebibyte of zeros packs to a few hundred
 // bytes), it is restored whole when it ends where the header says; a byte
 // more than the header says is refused.
