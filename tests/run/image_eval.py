@@ -78,8 +78,8 @@ import re
 import struct
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-OPCODES_DEF = os.path.join(HERE, "..", "..", "model", "opcodes.def")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from opcode_table import OPCODES  # noqa: E402
 
 
 class EvalError(Exception):
@@ -92,14 +92,6 @@ class Thrown(Exception):
         self.obj = obj
 
 
-def load_opcodes():
-    table = {}
-    for number, name, shape in re.findall(r'^OPCODE\((\d+), (\w+), "[^"]*", (\w+)\)', open(OPCODES_DEF).read(), re.M):
-        table[int(number)] = (name, None if shape == "RECORD" else int(shape))
-    return table
-
-
-OPCODES = load_opcodes()
 # Type codes of operands: 1 byte, 2 char, 3 short, 4 int, 5 long, 6 float, 7 double, 8 bool;
 # byte and char are unsigned.
 NUMERIC = {1, 2, 3, 4, 5, 6, 7}
@@ -1858,10 +1850,13 @@ def op_push_addr(m, ops, at, nxt):
 
 def op_autoswitch(m, ops, at, nxt):
     """A compare chain: pushed before it, the address of its head, then each
-    case's value and body; the first case equal to the selector is taken,
-    else the default. Only a String selector (operand 4 = 2) is modelled."""
+    case's value and body; the case equal to the selector is taken, else the
+    default. Operand 4 says what is compared: 2 Strings, 0 integral values
+    (case labels that are named constants, read as the program runs). Which
+    of two equal cases the runtime takes is its own, so a selector equal to
+    more than one stops."""
     mode, count = ops[4][2], ops[2][2]
-    if mode != 2:
+    if mode not in (0, 2):
         raise EvalError("autoswitch of mode %d is outside the evaluated subset" % mode)
     if len(m.stack) < 2 * count + 1:
         raise EvalError("autoswitch of %d cases with %d values pushed" % (count, len(m.stack)))
@@ -1869,15 +1864,22 @@ def op_autoswitch(m, ops, at, nxt):
     del m.stack[len(m.stack) - 2 * count - 1:]
     if not all(isinstance(p, tuple) and p[0] == "addr" for p in pushed[0::2]):
         raise EvalError("autoswitch without its head's and bodies' addresses")
+    if mode == 2:
+        wanted, fits = "a String", lambda v: isinstance(v, str)
+    else:
+        wanted, fits = "an integral value", lambda v: isinstance(v, int)
     selector = m.read(ops[1], nxt)
-    if not isinstance(selector, str):
-        raise EvalError("autoswitch over %s, not a String" % describe(selector))
+    if not fits(selector):
+        raise EvalError("autoswitch over %s, not %s" % (describe(selector), wanted))
+    taken = []
     for value, (_, body) in zip(pushed[1::2], pushed[2::2]):
-        if not isinstance(value, str):
-            raise EvalError("autoswitch case %s, not a String" % describe(value))
+        if not fits(value):
+            raise EvalError("autoswitch case %s, not %s" % (describe(value), wanted))
         if value == selector:
-            return body
-    return nxt + ops[3][2]
+            taken.append(body)
+    if len(taken) > 1:
+        not_modelled("a switch whose selector equals %d of its cases" % len(taken))
+    return taken[0] if taken else nxt + ops[3][2]
 
 
 def op_pop(m, ops, at, nxt):
@@ -2039,6 +2041,8 @@ def element_class(pushed):
         return ("sys", pushed[2])
     if isinstance(pushed, tuple) and pushed[0] == "class":
         return ("holder", pushed[1])
+    if isinstance(pushed, ClassRef):  # a member class, read from the instance it is bound to
+        return pushed.klass.ident
     raise EvalError("alloc array given %s for its element class" % describe(pushed))
 
 
@@ -2099,7 +2103,11 @@ def class_operand(m, op, nxt):
         return ("sys", value)
     if kind in (19, 39):
         return m.img.klass(nxt + value).ident
-    raise EvalError("a class named by operand kind %d" % kind)
+    # A member class: its slot holds the class bound to the instance.
+    named = m.read(op, nxt)
+    if isinstance(named, ClassRef):
+        return named.klass.ident
+    raise EvalError("a class named by operand kind %d, which holds %s" % (kind, describe(named)))
 
 
 def op_cast_array(m, ops, at, nxt):

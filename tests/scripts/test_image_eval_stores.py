@@ -154,6 +154,11 @@ UNMODELLED = [
     (b"Object o = new Object(); return o.toString().length();",
      "using the runtime's text of an object beyond its equality is not modelled"),
     (b"int s = 0; int x; for (x : 3) s += x; return s;", "JLOOP mode 1 is outside the evaluated subset"),
+    # Which of two equal cases a compare chain takes is the runtime's.
+    (b'String s = "a"; switch (s) { case "a": return 1; case "a": return 2; } return 0;',
+     "a switch whose selector equals 2 of its cases is not modelled"),
+    (b"const int M = args.length; int v = 0; switch (v) { case M: return 1; case 0: return 2; } return 3;",
+     "a switch whose selector equals 2 of its cases is not modelled"),
     (b'return "aaa".countString("aa");', 'counting the String "aa" in the String "aaa", where occurrences overlap'),
     (b'byte[] b = __kPackageResource("eval_embedded.bin"); b[0] = 1; return b[0];',
      "a store into the bytes of a file embedded in the image is not modelled"),
