@@ -52,8 +52,9 @@ intrinsic's instruction takes the arguments pushed before it. An object of
 a class deriving from Vector, List or Map holds the container's items
 itself; the container's methods, the first slots of the class's table,
 act on them. A String is a
-value (equal texts are one String); of compare() only the sign is known, and
-texts beyond ASCII, whose length the runtime counts its own way, are not run.
+value (equal texts are one String); of compare() only the sign is known, of
+hash() only that one object gives one hash, and texts beyond ASCII, whose
+length the runtime counts its own way, are not run (in a StringBuffer either).
 A resource operand denotes what its record's kind says: a string resource
 is a String; an embedded file is a byte[] of the file's bytes, one array per
 record, into which a store stops (whether the runtime lets a program change
@@ -275,6 +276,7 @@ class Native:
         # go: what an iterator keeps. The version counts every change, so a
         # loop over the container sees one its body made.
         self.entries, self.version = [], 0
+        self.element = None  # a Vector's or a List's element type, by its link name
         # An iterator: its container, the token of the entry it stands on
         # (None behind the last, as the container's version was then), and
         # why it may no longer be used.
@@ -417,7 +419,7 @@ CONTAINERS = (VECTOR, LIST, MAP)
 for _number in CONTAINERS:
     SYS_KLASS[_number] = Klass(LIBRARY_CLASSES[_number], None, ("sys", _number))
 # A method of a runtime-library class as its descriptor names it.
-LibraryMethod = collections.namedtuple("LibraryMethod", "number slot static")
+LibraryMethod = collections.namedtuple("LibraryMethod", "number slot static link")
 
 
 def catalogue_klass(number):
@@ -577,11 +579,11 @@ class Image:
         if ops[1][0] != 30:
             raise EvalError("catalogue method record at 0x%X without its link name" % record)
         descriptor = ops[0][2]
+        link = self.resource_text(after + ops[1][2])
         if descriptor >> 48 in LIBRARY_CLASSES:
             return LibraryMethod(descriptor >> 48, descriptor & 0xFFFFFFFF,
-                                 (descriptor >> 32) & 0xFFFF == STATIC_CALL)
-        return catalogue_method(descriptor >> 48, (descriptor >> 32) & 0xFFFF == STATIC_CALL,
-                                self.resource_text(after + ops[1][2]))
+                                 (descriptor >> 32) & 0xFFFF == STATIC_CALL, link)
+        return catalogue_method(descriptor >> 48, (descriptor >> 32) & 0xFFFF == STATIC_CALL, link)
 
     def member_path(self, body):
         """The path (link name) of a member container's entry, by its body."""
@@ -737,6 +739,7 @@ class Machine:
         self.closing = []  # where each action scope whose cleanup runs goes on
         self.hashes = {}  # id of an object -> (the object, its hash: an Opaque)
         self.class_values = {}
+        self.library_link = None  # the link name of the library method being called
 
     def depths(self):
         return (len(self.stack), len(self.saved_regs), len(self.this_stack), len(self.seh),
@@ -1015,7 +1018,7 @@ class Machine:
                 if not method.static and library_state(self.this)[0] != method.number:
                     raise EvalError("%s's method of slot %d called on %s"
                                     % (LIBRARY_CLASSES[method.number], method.slot, describe(self.this)))
-                return self.library_call(method.number, method.slot, args, next_pc, method.static)
+                return self.library_call(method.number, method.slot, args, next_pc, method.static, method.link)
             return self.catalogue_call(method, args, next_pc)
         # A function's record is a jmp to its code; a base class's instance
         # code is called at its first instruction.
@@ -1064,10 +1067,12 @@ class Machine:
         return args
 
     # The runtime library ------------------------------------------------------
-    def library_call(self, number, slot, args, next_pc, static=False):
+    def library_call(self, number, slot, args, next_pc, static=False, link=None):
         """A method of a runtime-library class, called on `this` (a static
         one on nothing), given the arguments its slot declares, as its row of
-        LIBRARY means it; its result goes to eax."""
+        LIBRARY means it; its result goes to eax. The link name of the
+        method's record, when the call names one, tells a row the
+        container's type arguments."""
         key = "S%d" % slot if static else slot
         if (number, key) not in LIBRARY_METHODS:
             raise EvalError("%s has no method of slot %s" % (LIBRARY_CLASSES[number], key))
@@ -1079,6 +1084,7 @@ class Machine:
         function = LIBRARY.get((number, key))
         if function is None:
             not_modelled(method)
+        self.library_link = link
         result = function(self, None if static else library_state(self.this)[1], *args)
         if result is not NO_RESULT:
             self.regs[0] = result
@@ -1659,9 +1665,18 @@ def changed(c):
     c.version += 1
 
 
+# The link names of the built-in types an element may be a number of (bool
+# among them: whether an int may be one is the runtime's).
+NUMBER_LINKS = {"/byte", "/char", "/short", "/int", "/long", "/float", "/double", "/bool"}
+
+
 @library(VECTOR, 0)
 @library(LIST, 0)
 def sequence_make(m, seq):
+    """The constructor's link name gives the element type (the class's type
+    argument), which tells what an int given to List's remove(int) is."""
+    found = re.fullmatch(r"/\w+<(.*)>/\w+\(\)", m.library_link or "")
+    seq.element = found.group(1) if found else None
     container_clear(m, seq)
     return NO_RESULT
 
@@ -1807,8 +1822,9 @@ def iterator_of(m, it, number, owner):
 def list_remove_index(m, seq, index):
     """remove(int) of a List whose elements are not numbers: the int can
     only be a position."""
-    if m.element_numeric(seq):
-        not_modelled("List's remove(int) of a List of numbers (the int an element or a position)")
+    if seq.element is None or seq.element in NUMBER_LINKS:
+        not_modelled("List's remove(int) of a List<%s>, where the int may be an element as well as a position"
+                     % (seq.element or "?").lstrip("/"))
     take_item(seq, in_range(seq, index, "remove"))
     return NO_RESULT
 

@@ -161,6 +161,40 @@ UNMODELLED = [
      "`==` or `!=` through an operator method with nilptr on its left is not modelled"),
     (b"int r = 1; try { r = r + 1; } finally { if (r > 0) return 99; } return r;",
      "a return inside finally when the try was not left by a return is not modelled"),
+    # Of compare() only the sign is known, of hash() only that it is the same for the same object.
+    (b'return "b".compare("a") == 1 ? 1 : 0;', "the answer of compare() used beyond its sign is not modelled"),
+    (b"Object o = new Object(); long h = o.hash(); return h > 0 ? 1 : 0;",
+     "a hash() value used beyond equality is not modelled"),
+    # Where an iterator stands after an insert or a remove through it.
+    (b"List<int> l = new List<int>(); l.add(1); List.Iterator<int> i = l.iterator(); l.insert(i, 2); return l.size();",
+     "List's method insert (slot 3) is not modelled"),
+    (b"List<int> l = new List<int>(); l.add(1); List.Iterator<int> i = l.iterator(); l.remove(i); return l.size();",
+     "List's method remove (slot 4) is not modelled"),
+    (b"Map<int, int> m = new Map<int, int>(); m.put(1, 1); m.put(2, 2); Map.Iterator<int, int> i = m.iterator();"
+     b" m.remove(i); return i.getKey();",
+     "Map.Iterator's getKey after the Map's remove through it is not modelled"),
+    # An iterator whose entry another way removed; a loop whose body changes what it walks.
+    (b"Map<int, int> m = new Map<int, int>(); m.put(1, 1); Map.Iterator<int, int> i = m.iterator(); m.remove(1);"
+     b" m.put(2, 2); return i.getKey();",
+     "Map.Iterator's getKey when the entry it stood on was removed another way is not modelled"),
+    (b"List<int> l = new List<int>(); l.add(1); l.add(2); int s = 0; int x; for (x : l) { s += x; l.clear(); }"
+     b" return s;", "a for-each over a List whose body changed it is not modelled"),
+    (b'StringBuffer b = new StringBuffer(); b.append("\xc3\xa9"); return b.length();',
+     "a text beyond ASCII ('\xe9') is not modelled"),
+    (b"List<int> l = new List<int>(); l.add(1); l.add(0); l.remove(0); return l.size();",
+     "List's remove(int) of a List<int>, where the int may be an element"),
+]
+# Programs an iterator that counted positions ran wrong: (main's body, its result).
+ENTRIES_KEPT = [
+    # On key 5 when a smaller key comes: still on 5.
+    (b"Map<int, int> m = new Map<int, int>(); m.put(5, 50); Map.Iterator<int, int> i = m.iterator(); m.put(1, 10);"
+     b" return i.getKey();", 5),
+    # On key 5 when the entry before it goes: still on 5, and behind it nothing.
+    (b"Map<int, int> m = new Map<int, int>(); m.put(1, 10); m.put(5, 50); Map.Iterator<int, int> i = m.iterator();"
+     b" i.next(); m.remove(1); int k = i.getValue(); i.next(); return i.hasNext() ? 0 : k;", 50),
+    # On 10 when 5 is added at the head: next gives 10.
+    (b"List<int> l = new List<int>(); l.add(10); l.add(20); List.Iterator<int> i = l.iterator(); l.add(0, 5);"
+     b" return i.next();", 10),
 ]
 # The file the embedding program names, beside its source.
 EMBEDDED = ("eval_embedded.bin", b"\x05")
@@ -205,6 +239,14 @@ def check_unmodelled(korvo, work, failures):
             got = ("stop", str(error))
         if got[0] != "stop" or stop not in got[1]:
             failures.append("%s: expected a stop saying %r, got %s %s" % (body.decode(), stop, *got))
+    for body, result in ENTRIES_KEPT:
+        image, _ = compile_source(korvo, work, b"int main(String[] args) { " + body + b" }\n")
+        try:
+            got = image_eval.evaluate(image)
+        except image_eval.EvalError as error:
+            got = ("stop", str(error))
+        if got != ("result", result):
+            failures.append("%s: expected result %d, got %s %s" % (body.decode(), result, *got))
 
 
 def main():
