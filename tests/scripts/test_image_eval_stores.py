@@ -7,7 +7,9 @@ needs a number stops the run with the evaluator's own words naming the
 instruction and the slot, never with a Python error; a number read through
 a reference operand is refused too. A program that leans on what
 the runtime alone decides stops with "not modelled", a lock not given
-back is caught, and so is a resource length that does not hold."""
+back is caught, and so is a resource length that does not hold. An iterator
+keeps the entry it stands on, and a library method's slot takes its own
+parameter list only."""
 import argparse
 import os
 import struct
@@ -83,8 +85,13 @@ def run_changed(image, data, at, index, operand):
     changed = bytearray(data)
     kind, dtype, value = operand
     struct.pack_into("<Iq", changed, at + 4 + 12 * index, dtype << 24 | kind, value)
+    return run_bytes(image, changed)
+
+
+def run_bytes(image, data):
+    """Runs the image written with these bytes."""
     with open(image, "wb") as f:
-        f.write(changed)
+        f.write(data)
     try:
         return image_eval.evaluate(image)
     except image_eval.EvalError as error:
@@ -228,6 +235,45 @@ def check_lock_given_back(korvo, work, failures):
         failures.append("an unlock that does nothing: %s %s" % got)
 
 
+# One row of the evaluator serves several overloads of a library method, but
+# each slot takes its own parameter list only: a call that names a sibling's
+# slot is a fault in the image. (slot called, the slot it is made to name,
+# the stop.)
+OVERLOADS = b"""int main(String[] args) {
+    StringBuffer b = new StringBuffer(16);
+    b.append("abc");
+    b.insert(0, 'x');
+    return "abc".indexOf("b") + b.indexOf('c') + "abc".substring(1).length();
+}
+"""
+OVERLOAD_SLOTS = [
+    (20, 21, 'String\'s method indexOf (slot 21) given (the String "b"), not its own parameters (char)'),
+    (22, 21, "StringBuffer's method indexOf (slot 21) given (the integer 99), not its own parameters (String)"),
+    (11, 10, "String's method substring (slot 10) given (the integer 1), not its own parameters (int, int)"),
+    (29, 28, "StringBuffer's method insert (slot 28) given (the integer 0, the integer 120), not its own"
+             " parameters (int, String)"),
+]
+
+
+def check_overload_slots(image, data, failures):
+    if run_bytes(image, data) != ("result", 6):
+        failures.append("the overload image as written does not return 6")
+    code = instructions(data)
+    for slot, other, stop in OVERLOAD_SLOTS:
+        at, ops = next((at, ops) for name, at, ops, _ in code if name == "Call" and ops[0][::2] == (16, slot))
+        got = run_changed(image, data, at, 0, (16, ops[0][1], other))
+        if got != ("stop", "Call at 0x%X: %s" % (at, stop)):
+            failures.append("slot %d called as %d: %s %s" % (slot, other, *got))
+    # The constructor is called through its record, whose descriptor names slot 2 (capacity): made slot 0.
+    ops, after = next((ops, after) for name, _, ops, after in code if name == "Call")
+    changed = bytearray(data)
+    struct.pack_into("<I", changed, after + ops[0][2] + 8, 0)
+    got = run_bytes(image, changed)
+    want = "StringBuffer's method StringBuffer (slot 0) given (the integer 16), not its own parameters ()"
+    if got[0] != "stop" or want not in got[1]:
+        failures.append("the constructor of slot 2 called as 0: %s %s" % got)
+
+
 def check_unmodelled(korvo, work, failures):
     with open(os.path.join(work, EMBEDDED[0]), "wb") as f:
         f.write(EMBEDDED[1])
@@ -259,6 +305,7 @@ def main():
         check_wrong_kinds(*compile_source(korvo, work, KINDS), failures)
         check_initialiser_lengths(*compile_source(korvo, work, INITIALISED), failures)
         check_unmodelled(korvo, work, failures)
+        check_overload_slots(*compile_source(korvo, work, OVERLOADS), failures)
         check_lock_given_back(korvo, work, failures)
     for failure in failures:
         print("FAIL:", failure)
