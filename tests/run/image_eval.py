@@ -1085,7 +1085,10 @@ class Machine:
         if function is None:
             not_modelled(method)
         self.library_link = link
-        result = function(self, None if static else library_state(self.this)[1], *args)
+        try:
+            result = function(self, None if static else library_state(self.this)[1], *args)
+        except EvalError as error:
+            raise EvalError("%s: %s" % (method, error)) from None
         if result is not NO_RESULT:
             self.regs[0] = result
         return next_pc
@@ -1630,7 +1633,7 @@ for _slots, _row in (((40,), string_replace_range), ((41,), string_replace), ((4
 def buffer_char_at(m, b, position):
     """charAt declares no exception: past the text, what it gives is the runtime's."""
     if not 0 <= position < len(b.text):
-        not_modelled("StringBuffer's charAt at %d of %d characters" % (position, len(b.text)))
+        not_modelled("the position %d of %d characters" % (position, len(b.text)))
     return ord(b.text[position])
 
 
@@ -1823,7 +1826,7 @@ def list_remove_index(m, seq, index):
     """remove(int) of a List whose elements are not numbers: the int can
     only be a position."""
     if seq.element is None or seq.element in NUMBER_LINKS:
-        not_modelled("List's remove(int) of a List<%s>, where the int may be an element as well as a position"
+        not_modelled("an int given to a List<%s>, where it may be an element as well as a position,"
                      % (seq.element or "?").lstrip("/"))
     take_item(seq, in_range(seq, index, "remove"))
     return NO_RESULT
@@ -1870,27 +1873,26 @@ def stand(it, index):
     it.seen = it.owner.version
 
 
-def position(it, what):
+def position(it):
     """The index of the entry the iterator stands on; behind the last, the number of items."""
-    use = "%s's %s" % (LIBRARY_CLASSES[it.number], what)
     owner = it.owner
     if it.spent is not None:
-        not_modelled("%s after %s" % (use, it.spent))
+        not_modelled("the iterator after %s" % it.spent)
     if it.entry is None:
         if it.seen != owner.version:
-            not_modelled("%s when it stood behind the last entry before its %s changed"
-                         % (use, LIBRARY_CLASSES[owner.number]))
+            not_modelled("the iterator, which stood behind the last entry before its %s changed,"
+                          % LIBRARY_CLASSES[owner.number])
         return len(owner.items)
     if not any(entry is it.entry for entry in owner.entries):
-        not_modelled("%s when the entry it stood on was removed another way" % use)
+        not_modelled("the iterator, whose entry was removed another way,")
     return owner.entries.index(it.entry)
 
 
-def standing(it, what):
+def standing(it):
     """The index of the entry the iterator stands on, which it must."""
-    index = position(it, what)
+    index = position(it)
     if index == len(it.owner.items):
-        not_modelled("%s's %s behind the last entry" % (LIBRARY_CLASSES[it.number], what))
+        not_modelled("the iterator behind the last entry")
     return index
 
 
@@ -1903,47 +1905,47 @@ def container_iterator(m, c):
 @library(LIST_ITERATOR, 0)
 @library(MAP_ITERATOR, 0)
 def iterator_has_next(m, it):
-    return int(position(it, "hasNext") < len(it.owner.items))
+    return int(position(it) < len(it.owner.items))
 
 
 @library(LIST_ITERATOR, 1)
 def list_iterator_next(m, it):
-    index = standing(it, "next")
+    index = standing(it)
     stand(it, index + 1)
     return it.owner.items[index]
 
 
 @library(LIST_ITERATOR, 3)
 def list_iterator_set(m, it, element):
-    it.owner.items[standing(it, "set")] = plain(element)
+    it.owner.items[standing(it)] = plain(element)
     changed(it.owner)
     return NO_RESULT
 
 
 @library(LIST_ITERATOR, 4)
 def list_iterator_get(m, it):
-    return it.owner.items[standing(it, "get")]
+    return it.owner.items[standing(it)]
 
 
 @library(MAP_ITERATOR, 1)
 def map_iterator_next(m, it):
-    stand(it, standing(it, "next") + 1)
+    stand(it, standing(it) + 1)
     return NO_RESULT
 
 
 @library(MAP_ITERATOR, 3)
 def map_iterator_key(m, it):
-    return it.owner.items[standing(it, "getKey")]
+    return it.owner.items[standing(it)]
 
 
 @library(MAP_ITERATOR, 4)
 def map_iterator_value(m, it):
-    return it.owner.values[standing(it, "getValue")]
+    return it.owner.values[standing(it)]
 
 
 @library(MAP_ITERATOR, 5)
 def map_iterator_set_value(m, it, value):
-    it.owner.values[standing(it, "setValue")] = plain(value)
+    it.owner.values[standing(it)] = plain(value)
     changed(it.owner)
     return NO_RESULT
 
@@ -2037,7 +2039,7 @@ def map_remove_at(m, mp, it):
     """The entry the iterator stands on; where the iterator stands after, or
     whether it still may be used, is the runtime's."""
     it = iterator_of(m, it, MAP_ITERATOR, mp)
-    take_item(mp, standing(it, "remove through it"))
+    take_item(mp, standing(it))
     it.spent = "the Map's remove through it"
     return NO_RESULT
 

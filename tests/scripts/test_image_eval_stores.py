@@ -154,9 +154,10 @@ def check_initialiser_lengths(image, data, failures):
 # Programs the evaluator must stop on with "not modelled" (or its subset's
 # edge) rather than guess: (source of main's body, what the stop says).
 UNMODELLED = [
-    (b"List<int> l = new List<int>(); l.add(1); return l.get(1);", "get at 1 of 1 items is not modelled"),
+    (b"List<int> l = new List<int>(); l.add(1); return l.get(1);",
+     "List's method get (slot 7): get at 1 of 1 items is not modelled"),
     (b"Map<int, int> m = new Map<int, int>(); m.put(1, 2); return m.get(3);",
-     "a Map's value of the missing key the integer 3 is not modelled"),
+     "Map's method get (slot 2): a Map's value of the missing key the integer 3 is not modelled"),
     (b'String[] p = "a,,b".split(\',\'); return p.length;', 'split of the String "a,,b", which has empty pieces'),
     (b"Object o = new Object(); return o.toString().length();",
      "using the runtime's text of an object beyond its equality is not modelled"),
@@ -179,17 +180,17 @@ UNMODELLED = [
      "List's method remove (slot 4) is not modelled"),
     (b"Map<int, int> m = new Map<int, int>(); m.put(1, 1); m.put(2, 2); Map.Iterator<int, int> i = m.iterator();"
      b" m.remove(i); return i.getKey();",
-     "Map.Iterator's getKey after the Map's remove through it is not modelled"),
+     "Map.Iterator's method getKey (slot 3): the iterator after the Map's remove through it is not modelled"),
     # An iterator whose entry another way removed; a loop whose body changes what it walks.
     (b"Map<int, int> m = new Map<int, int>(); m.put(1, 1); Map.Iterator<int, int> i = m.iterator(); m.remove(1);"
      b" m.put(2, 2); return i.getKey();",
-     "Map.Iterator's getKey when the entry it stood on was removed another way is not modelled"),
+     "Map.Iterator's method getKey (slot 3): the iterator, whose entry was removed another way, is not modelled"),
     (b"List<int> l = new List<int>(); l.add(1); l.add(2); int s = 0; int x; for (x : l) { s += x; l.clear(); }"
      b" return s;", "a for-each over a List whose body changed it is not modelled"),
     (b'StringBuffer b = new StringBuffer(); b.append("\xc3\xa9"); return b.length();',
      "a text beyond ASCII ('\xe9') is not modelled"),
     (b"List<int> l = new List<int>(); l.add(1); l.add(0); l.remove(0); return l.size();",
-     "List's remove(int) of a List<int>, where the int may be an element"),
+     "List's method remove (slot 5): an int given to a List<int>, where it may be an element"),
 ]
 # Programs an iterator that counted positions ran wrong: (main's body, its result).
 ENTRIES_KEPT = [
