@@ -1242,15 +1242,17 @@ class Machine:
 
 # The runtime library -------------------------------------------------------
 # Each method the evaluator runs is one row of LIBRARY, keyed by (class
-# number, slot of the class's method table), with its plain meaning: what its
-# name and its declaration (parameters, result, the exceptions it declares)
-# say. Where they leave the answer to the runtime (an order it chooses, a text
-# it formats, an index out of range in a method that declares no exception
-# for it, an empty piece of a split) the run stops with "not modelled"; where
-# a declaration names the one exception a method throws for a bad argument,
-# the evaluator raises it. A row's function is given the machine, the object
-# the method is called on and the pushed arguments; it returns the result,
-# which goes to eax, or NO_RESULT.
+# number, slot of the class's method table; "S" and the number for a static
+# one), with its plain meaning: what its name and its declaration in DECLARED
+# (parameters, result, the exceptions it declares) say. Where they leave the
+# answer to the runtime (an order it chooses, a text it formats, an index out
+# of range in a method that declares no exception for it, an empty piece of
+# a split, more of a number than its sign) the run stops with "not
+# modelled"; where a declaration names the one exception a method throws for
+# a bad argument, the evaluator raises it. A row's function is given the
+# machine, the object the method is called on (None for a static one) and
+# the pushed arguments, which are of the slot's declared types; it returns
+# the result, which goes to eax, or NO_RESULT.
 LIBRARY = {}
 NO_RESULT = object()  # a constructor or a void method: eax keeps what it held
 ILLEGAL_ARGUMENT = 30
@@ -2793,7 +2795,7 @@ def op_is_array(m, ops, at, nxt):
 def op_from_hash(m, ops, at, nxt):
     """fromHash(hash): the object whose hash() gave that hash."""
     hash_value = m.pop_args(1)[0]
-    found = [obj for obj, number in m.hashes.values() if number is hash_value]
+    found = [obj for obj, hashed in m.hashes.values() if hashed is hash_value]
     if not found:
         not_modelled("fromHash of %s, the hash of no object hash() gave" % describe(hash_value))
     m.regs[0] = found[0]
