@@ -52,8 +52,9 @@ intrinsic's instruction takes the arguments pushed before it. An object of
 a class deriving from Vector, List or Map holds the container's items
 itself; the container's methods, the first slots of the class's table,
 act on them. A String is a
-value (equal texts are one String); of compare() only the sign is known, and
-texts beyond ASCII, whose length the runtime counts its own way, are not run.
+value (equal texts are one String); of compare() only the sign is known, of
+hash() only that one object gives one hash, and texts beyond ASCII, whose
+length the runtime counts its own way, are not run (in a StringBuffer either).
 A resource operand denotes what its record's kind says: a string resource
 is a String; an embedded file is a byte[] of the file's bytes, one array per
 record, into which a store stops (whether the runtime lets a program change
@@ -121,6 +122,8 @@ def convert(value, dtype, where="the value is"):
         raise EvalError("read of a slot never written")
     if value is RUNTIME_MESSAGE:
         raise EvalError("%s %s, outside the evaluated subset" % (where, describe(value)))
+    if isinstance(value, Opaque):
+        return value if dtype not in VALUE_TYPES or dtype in value.types else value.beyond()
     if dtype not in VALUE_TYPES:
         return value
     numeric(value, where, TYPE_NAMES[dtype])
@@ -147,6 +150,8 @@ def convert(value, dtype, where="the value is"):
 
 def numeric(value, where, wanted="a number"):
     """The value, which the instruction needs to be a number."""
+    if isinstance(value, Opaque):
+        value.beyond()
     if isinstance(value, (int, float)):
         return value
     raise EvalError("%s %s, not %s" % (where, describe(value), wanted))
@@ -162,6 +167,52 @@ class Coded(int):
         obj = super().__new__(cls, value)
         obj.code = code
         return obj
+
+
+class Opaque:
+    """A number of which the runtime fixes only a part: of String's compare()
+    the sign, of an object's hash() that it is the same for the same object
+    (one Opaque per object). It moves through variables of its types (and
+    through references); any other use stops."""
+
+    def __init__(self, what, known, value, types):
+        self.what, self.known, self.value, self.types = what, known, value, types
+
+    def beyond(self):
+        not_modelled("%s used beyond %s" % (self.what, self.known))
+
+    def __repr__(self):
+        return self.what
+
+
+def opaque_order(a, b):
+    """The flags of a compare where a or b is an Opaque: a sign against zero,
+    a hash against a hash (equal or not; which is greater stays unknown)."""
+    if isinstance(a, Opaque) and isinstance(b, Opaque) and a.value is None and b.value is None:
+        return 0 if a is b else UNEQUAL
+    for sign, other, direction in ((a, b, 1), (b, a, -1)):
+        if isinstance(sign, Opaque) and sign.value is not None and not isinstance(other, Opaque) and other == 0:
+            return sign.value * direction
+    return (a if isinstance(a, Opaque) else b).beyond()
+
+
+class Unequal:
+    """The flags of two different hashes: unequal, in an order nobody knows."""
+
+    def __eq__(self, other):
+        return False
+
+    def __ne__(self, other):
+        return True
+
+    def order(self, other):
+        not_modelled("the order of two different hash() values")
+
+    __lt__ = __le__ = __gt__ = __ge__ = order
+    __hash__ = None
+
+
+UNEQUAL = Unequal()
 
 
 def reference_typed(value, dtype):
@@ -207,13 +258,21 @@ class Arr:
 class Native:
     """An object of a runtime-library class: a StringBuffer (its text), a
     Vector or a List (its items), a Map (its keys in order and their values,
-    and the key class's operator slots), an iterator (what it walks and where
-    it stands)."""
+    and the key class's operator slots), an iterator (what it walks and the
+    entry it stands on)."""
 
     def __init__(self, number):
         self.number = number
         self.text, self.items, self.values, self.operators = "", [], [], None
-        self.owner, self.at = None, 0
+        # One token per item, which stays with the item while others come and
+        # go: what an iterator keeps. The version counts every change, so a
+        # loop over the container sees one its body made.
+        self.entries, self.version = [], 0
+        self.element = None  # a Vector's or a List's element type, by its link name
+        # An iterator: its container, the token of the entry it stands on
+        # (None behind the last, as the container's version was then), and
+        # why it may no longer be used.
+        self.owner, self.entry, self.seen, self.spent = None, None, 0, None
 
     def __repr__(self):
         return "an object of the runtime's %s" % LIBRARY_CLASSES[self.number]
@@ -352,7 +411,7 @@ CONTAINERS = (VECTOR, LIST, MAP)
 for _number in CONTAINERS:
     SYS_KLASS[_number] = Klass(LIBRARY_CLASSES[_number], None, ("sys", _number))
 # A method of a runtime-library class as its descriptor names it.
-LibraryMethod = collections.namedtuple("LibraryMethod", "number slot static")
+LibraryMethod = collections.namedtuple("LibraryMethod", "number slot static link")
 
 
 def catalogue_klass(number):
@@ -512,11 +571,11 @@ class Image:
         if ops[1][0] != 30:
             raise EvalError("catalogue method record at 0x%X without its link name" % record)
         descriptor = ops[0][2]
+        link = self.resource_text(after + ops[1][2])
         if descriptor >> 48 in LIBRARY_CLASSES:
             return LibraryMethod(descriptor >> 48, descriptor & 0xFFFFFFFF,
-                                 (descriptor >> 32) & 0xFFFF == STATIC_CALL)
-        return catalogue_method(descriptor >> 48, (descriptor >> 32) & 0xFFFF == STATIC_CALL,
-                                self.resource_text(after + ops[1][2]))
+                                 (descriptor >> 32) & 0xFFFF == STATIC_CALL, link)
+        return catalogue_method(descriptor >> 48, (descriptor >> 32) & 0xFFFF == STATIC_CALL, link)
 
     def member_path(self, body):
         """The path (link name) of a member container's entry, by its body."""
@@ -530,22 +589,77 @@ class Image:
         return self.classes[holder]
 
 
-# String's instance methods by slot, in the order the runtime's catalogue declares them.
-STRING_METHODS = (["String"] * 7 + """length find find substring substring escape split split + startsWith endsWith
-    indexOf indexOf indexOf indexOf lastIndexOf lastIndexOf lastIndexOf lastIndexOf append insert getBytes getBytes
-    toCharArray isDigit parseLong parseHex parseInt parseBool parseFloat parseDouble replace replace lower upper equals
-    equalsIgnoreCase countChar countString countStringIgnoreCase appendPath trim ltrim rtrim replaceExtension
-    removeExtension replaceFilenameAndExtension replaceFilename findExtension findFilenameAndExtension findFilename
-    findPathFilename findVolume findVolumePath isDot toRelativePath toAbsolutePath charAt decodeURI encodeURI charset
-    compare == != parseMarkdown parseDate []""".split())
-assert len(STRING_METHODS) == 74
+# The runtime-library classes' methods as the catalogue declares them: the
+# instance methods in slot order, then after "|" the static ones (slots S0,
+# S1 ...), each with its parameters' types. A slot takes its own parameter
+# list only, though one row of LIBRARY may serve several overloads.
+DECLARED = {
+    STRING: """String(byte[]) String(byte[],int,int) String(char[],bool) String(char[],int,int,bool)
+        String(byte[],String) String(byte[],int,int,String) String(String) length() find(String)
+        find(String,int,int) substring(int,int) substring(int) escape() split(String) split(char) +(Object)
+        startsWith(String) endsWith(String) indexOf(String,int) indexOf(char,int) indexOf(String) indexOf(char)
+        lastIndexOf(String,int) lastIndexOf(char,int) lastIndexOf(String) lastIndexOf(char) append(Object)
+        insert(int,Object) getBytes() getBytes(String) toCharArray(bool) isDigit() parseLong() parseHex() parseInt()
+        parseBool() parseFloat() parseDouble() replace(int,int,String) replace(String,String) lower() upper()
+        equals(String) equalsIgnoreCase(String) countChar(char) countString(String) countStringIgnoreCase(String)
+        appendPath(String) trim(bool) ltrim(bool) rtrim(bool) replaceExtension(String) removeExtension()
+        replaceFilenameAndExtension(String) replaceFilename(String) findExtension() findFilenameAndExtension()
+        findFilename() findPathFilename() findVolume() findVolumePath() isDot() toRelativePath(String,bool,bool)
+        toAbsolutePath(String) charAt(int) decodeURI() encodeURI(bool) charset() compare(String) ==(String)
+        !=(String) parseMarkdown() parseDate(String,int) [](int)
+        | detectCharset(byte[],int,int) fill(char,int) formatPath(String,bool) format(String,Object[])
+        formatDate(String,long)""",
+    BUFFER: """StringBuffer() StringBuffer(byte[]) StringBuffer(int) StringBuffer(byte[],int,int)
+        StringBuffer(char[],bool) StringBuffer(char[],int,int,bool) StringBuffer(byte[],String)
+        StringBuffer(byte[],int,int,String) StringBuffer(String) length() find(String) find(String,int,int)
+        substring(int,int) escape() split(String) split(char) +=(Object) startsWith(String) endsWith(String)
+        indexOf(String,int) indexOf(char,int) indexOf(String) indexOf(char) lastIndexOf(String,int)
+        lastIndexOf(char,int) lastIndexOf(String) lastIndexOf(char) append(Object) insert(int,String)
+        insert(int,char) getBytes() getBytes(String) toCharArray(bool) isDigit() parseLong() parseHex() parseInt()
+        parseBool() parseFloat() parseDouble() replace(int,int,String) replace(String,String) lower() upper()
+        equals(String) equalsIgnoreCase(String) countChar(char) countString(String) countStringIgnoreCase(String)
+        appendPath(String) trim(bool) ltrim(bool) rtrim(bool) replaceExtension(String) removeExtension()
+        replaceFilenameAndExtension(String) replaceFilename(String) findExtension() findFilenameAndExtension()
+        findFilename() findPathFilename() findVolume() findVolumePath() isDot() toRelativePath(String,bool,bool)
+        toAbsolutePath(String) charAt(int) appendFill(char,int) decodeURI() encodeURI(bool) charset()
+        compare(String) capacity() resizeCapacity(int) toString() append(byte[],int,int) append(char[],int,int,bool)
+        clear() finalize() substring(int) [](int)
+        | formatPath(bool)""",
+    VECTOR: """Vector() Vector(int) size() add(Element) insert(int,Element) get(int) remove(int) remove(Object)
+        indexOf(Object) lastIndexOf(Object) contains(Element) removeRange(int,int) clear() toArray(Element[])
+        set(int,Element) [](int,Element) [](int) addAll(Element[]) finalize()""",
+    LIST: """List() add(Element) add(int,Element) insert(Iterator,Element) remove(Iterator) remove(int)
+        remove(Object) get(int) clear() iterator() pollLast() pollHead() toArray(Element[]) contains(Element)
+        indexOf(Element) lastIndexOf(Element) addAll(Element[]) size() finalize()""",
+    LIST_ITERATOR: """hasNext() next() hasPrevious() set(Element) get() getPrev() getNext() head() tail() clone()
+        equals(Iterator) finalize()""",
+    MAP: """Map() put(Key,Value) get(Key) findHigher(Key,bool) findLower(Key,bool) containsKey(Key) remove(Key)
+        remove(Iterator) clear() iterator() find(Key) [](Key,Value) [](Key) size() finalize()""",
+    MAP_ITERATOR: """hasNext() next() hasPrevious() getKey() getValue() setValue(Value) head() tail() previous()
+        clone() equals(Iterator) finalize()""",
+}
+DECLARATION = re.compile(r"(\S+?)\(([^)]*)\)")
+
+
+def declared_methods():
+    """(class number, slot) -> (name, parameter types); a static slot is "S" and its number."""
+    found = {}
+    for number, text in DECLARED.items():
+        for static, part in enumerate(text.split("|")):
+            for slot, (name, params) in enumerate(DECLARATION.findall(part)):
+                found[(number, "S%d" % slot if static else slot)] = (name, params.split(",") if params else [])
+    return found
+
+
+LIBRARY_METHODS = declared_methods()
+assert [sum(key[0] == n for key in LIBRARY_METHODS) for n in sorted(DECLARED)] == [79, 82, 19, 19, 12, 15, 12]
 
 
 def ascii_only(text):
     """Past ASCII, what a length or an order counts (bytes or characters) is
     the runtime's own; such texts stay outside the subset."""
     if not text.isascii():
-        raise EvalError("a String beyond ASCII (%r) is outside the evaluated subset" % text)
+        not_modelled("a text beyond ASCII (%r)" % text)
     return text
 
 
@@ -553,6 +667,8 @@ def text_of(value):
     """What String's `+` appends for a value of the type it was pushed with."""
     if isinstance(value, str):
         return value
+    if isinstance(value, Opaque):
+        value.beyond()
     code = value.code if isinstance(value, Coded) else None
     if code == 8:
         return "true" if value else "false"
@@ -613,8 +729,9 @@ class Machine:
         self.seh_floor = 0  # regions below it belong to the caller of a method the runtime runs
         self.locks = []  # lock records held, innermost last
         self.closing = []  # where each action scope whose cleanup runs goes on
-        self.hashes = {}  # id of an object -> (the object, its hash)
+        self.hashes = {}  # id of an object -> (the object, its hash: an Opaque)
         self.class_values = {}
+        self.library_link = None  # the link name of the library method being called
 
     def depths(self):
         return (len(self.stack), len(self.saved_regs), len(self.this_stack), len(self.seh),
@@ -890,12 +1007,10 @@ class Machine:
         if number == 2:  # a catalogue method
             method = self.img.catalogue_method(record)
             if isinstance(method, LibraryMethod):
-                if method.static:
-                    not_modelled("the static method of slot %d of %s" % (method.slot, LIBRARY_CLASSES[method.number]))
-                if library_state(self.this)[0] != method.number:
+                if not method.static and library_state(self.this)[0] != method.number:
                     raise EvalError("%s's method of slot %d called on %s"
                                     % (LIBRARY_CLASSES[method.number], method.slot, describe(self.this)))
-                return self.library_call(method.number, method.slot, args, next_pc)
+                return self.library_call(method.number, method.slot, args, next_pc, method.static, method.link)
             return self.catalogue_call(method, args, next_pc)
         # A function's record is a jmp to its code; a base class's instance
         # code is called at its first instruction.
@@ -944,18 +1059,28 @@ class Machine:
         return args
 
     # The runtime library ------------------------------------------------------
-    def library_call(self, number, slot, args, next_pc):
-        """A method of a runtime-library class, called on `this`, as its row
-        of LIBRARY means it; its result goes to eax."""
-        function = LIBRARY.get((number, slot))
+    def library_call(self, number, slot, args, next_pc, static=False, link=None):
+        """A method of a runtime-library class, called on `this` (a static
+        one on nothing), given the arguments its slot declares, as its row of
+        LIBRARY means it; its result goes to eax. The link name of the
+        method's record, when the call names one, tells a row the
+        container's type arguments."""
+        key = "S%d" % slot if static else slot
+        if (number, key) not in LIBRARY_METHODS:
+            raise EvalError("%s has no method of slot %s" % (LIBRARY_CLASSES[number], key))
+        name, params = LIBRARY_METHODS[(number, key)]
+        method = "%s's method %s (slot %s)" % (LIBRARY_CLASSES[number], name, key)
+        if len(args) != len(params) or not all(map(argument_fits, args, params)):
+            raise EvalError("%s given (%s), not its own parameters (%s)"
+                            % (method, ", ".join(map(describe, args)), ", ".join(params)))
+        function = LIBRARY.get((number, key))
         if function is None:
-            name = STRING_METHODS[slot] if number == STRING and slot < len(STRING_METHODS) else "#%d" % slot
-            not_modelled("%s's method %s (slot %d)" % (LIBRARY_CLASSES[number], name, slot))
+            not_modelled(method)
+        self.library_link = link
         try:
-            result = function(self, library_state(self.this)[1], *args)
-        except TypeError as error:
-            raise EvalError("%s's method of slot %d called with %d arguments (%s)"
-                            % (LIBRARY_CLASSES[number], slot, len(args), error)) from None
+            result = function(self, None if static else library_state(self.this)[1], *args)
+        except EvalError as error:
+            raise EvalError("%s: %s" % (method, error)) from None
         if result is not NO_RESULT:
             self.regs[0] = result
         return next_pc
@@ -1109,15 +1234,17 @@ class Machine:
 
 # The runtime library -------------------------------------------------------
 # Each method the evaluator runs is one row of LIBRARY, keyed by (class
-# number, slot of the class's method table), with its plain meaning: what its
-# name and its declaration (parameters, result, the exceptions it declares)
-# say. Where they leave the answer to the runtime (an order it chooses, a text
-# it formats, an index out of range in a method that declares no exception
-# for it, an empty piece of a split) the run stops with "not modelled"; where
-# a declaration names the one exception a method throws for a bad argument,
-# the evaluator raises it. A row's function is given the machine, the object
-# the method is called on and the pushed arguments; it returns the result,
-# which goes to eax, or NO_RESULT.
+# number, slot of the class's method table; "S" and the number for a static
+# one), with its plain meaning: what its name and its declaration in DECLARED
+# (parameters, result, the exceptions it declares) say. Where they leave the
+# answer to the runtime (an order it chooses, a text it formats, an index out
+# of range in a method that declares no exception for it, an empty piece of
+# a split, more of a number than its sign) the run stops with "not
+# modelled"; where a declaration names the one exception a method throws for
+# a bad argument, the evaluator raises it. A row's function is given the
+# machine, the object the method is called on (None for a static one) and
+# the pushed arguments, which are of the slot's declared types; it returns
+# the result, which goes to eax, or NO_RESULT.
 LIBRARY = {}
 NO_RESULT = object()  # a constructor or a void method: eax keeps what it held
 ILLEGAL_ARGUMENT = 30
@@ -1129,6 +1256,26 @@ def library(number, *slots):
             LIBRARY[(number, slot)] = function
         return function
     return add
+
+
+# The data type a value of a parameter's type is pushed with.
+PARAMETER_CODES = {"bool": 8, "char": 2, "int": 4, "long": 5}
+
+
+def argument_fits(value, wanted):
+    """Whether a pushed value is one of the declared parameter type; a
+    container's own types (Element, Key, Value) and Object take any value."""
+    if isinstance(value, Opaque) and wanted in PARAMETER_CODES:
+        value.beyond()
+    if wanted in PARAMETER_CODES:
+        return isinstance(value, Coded) and value.code == PARAMETER_CODES[wanted]
+    if wanted == "String":
+        return value is None or isinstance(value, (str, RuntimeText))
+    if wanted.endswith("[]"):
+        return value is None or isinstance(value, Arr)
+    if wanted == "Iterator":
+        return value is None or library_object(value) in (LIST_ITERATOR, MAP_ITERATOR)
+    return True
 
 
 def not_modelled(what):
@@ -1167,6 +1314,8 @@ def throw_unless(good, number):
 def same_value(a, b):
     """Element equality of the containers: numbers and Strings by value,
     objects by identity."""
+    if isinstance(a, Opaque) or isinstance(b, Opaque):
+        return opaque_order(a, b) == 0
     if isinstance(a, (int, float)) and isinstance(b, (int, float)):
         return a == b
     if isinstance(a, str) and isinstance(b, str):
@@ -1175,9 +1324,13 @@ def same_value(a, b):
 
 
 def string_order(a, b):
-    # Only the order is known of the runtime's answer: its sign.
     a, b = text(a).encode(), text(b).encode()
     return (a > b) - (a < b)
+
+
+def string_sign(a, b):
+    """compare() of two texts: of the runtime's answer only the sign is known."""
+    return Opaque("the answer of compare()", "its sign", string_order(a, b), (4, 5))
 
 
 def strings_equal(a, b):
@@ -1216,7 +1369,7 @@ def string_split(m, s, separator):
     return Arr(pieces, 9, ("sys", STRING))
 
 
-@library(STRING, 15)
+@library(STRING, 15, 26)
 def string_join(m, s, value):
     return text(s) + text_of(value)
 
@@ -1312,10 +1465,10 @@ def string_count_char(m, s, c):
 
 
 @library(STRING, 45)
-def string_count(m, s, find):
+def string_count(m, s, find, fold=lambda t: t):
     """Occurrences of find; where overlapping ones would count otherwise than
     separate ones, which the runtime counts is its own."""
-    whole, find = text(s), search_text(find)
+    whole, find = fold(text(s)), fold(search_text(find))
     apart = whole.count(find)
     if apart != sum(whole.startswith(find, i) for i in range(len(whole))):
         not_modelled("counting %s in %s, where occurrences overlap" % (describe(find), describe(s)))
@@ -1331,7 +1484,7 @@ def string_char_at(m, s, index):
 
 @library(STRING, 68)
 def string_compare(m, s, other):
-    return string_order(s, other)
+    return string_sign(s, other)
 
 
 @library(STRING, 73)
@@ -1341,7 +1494,71 @@ def string_byte_at(m, s, index):
     return ord(whole[index])
 
 
-# StringBuffer: its text grows by the texts String's `+` joins.
+@library(STRING, 27)
+def string_insert(m, s, offset, value):
+    whole = text(s)
+    throw_unless(0 <= offset <= len(whole), ILLEGAL_ARGUMENT)
+    return whole[:offset] + text_of(value) + whole[offset:]
+
+
+@library(STRING, 28)
+def string_bytes(m, s):
+    return Arr([ord(c) for c in text(s)], 1, ("sys", TYPE_SYSCLASS[1]))
+
+
+@library(STRING, 43)
+def string_equals_ignoring_case(m, s, other):
+    return int(other is not None and text(s).lower() == text(other).lower())
+
+
+@library(STRING, 46)
+def string_count_ignoring_case(m, s, find):
+    return string_count(m, s, find, str.lower)
+
+
+def trimmed(s, left, right):
+    """The text without the spaces at its ends. Which other characters
+    count as blank (a tab, a line end, a control character, and what the
+    flag adds) is the runtime's: where one would be the new end, the run
+    stops."""
+    whole = text(s)
+    kept = whole.lstrip(" ") if left else whole
+    kept = kept.rstrip(" ") if right else kept
+    ends = (kept[:1] if left else "") + (kept[-1:] if right else "")
+    if any(c <= " " or c == "\x7f" for c in ends):
+        not_modelled("trimming %s, which ends in a character other than a space that may be blank" % describe(s))
+    return kept
+
+
+@library(STRING, 48)
+def string_trim(m, s, extended):
+    return trimmed(s, True, True)
+
+
+@library(STRING, 49)
+def string_left_trim(m, s, extended):
+    return trimmed(s, True, False)
+
+
+@library(STRING, 50)
+def string_right_trim(m, s, extended):
+    return trimmed(s, False, True)
+
+
+def filled(c, length):
+    throw_unless(length >= 0, ILLEGAL_ARGUMENT)
+    if c == 0:
+        not_modelled("a text filled with the character 0")
+    return character(c) * length
+
+
+@library(STRING, "S1")
+def string_fill(m, _, c, length):
+    return filled(c, length)
+
+
+# StringBuffer: its text grows by the texts String's `+` joins; past ASCII,
+# its length is the runtime's own, as a String's is.
 @library(BUFFER, 0, 2)
 def buffer_make(m, b, capacity=0):
     b.text = ""
@@ -1361,7 +1578,7 @@ def buffer_length(m, b):
 
 @library(BUFFER, 16, 27)
 def buffer_append(m, b, value):
-    b.text += text_of(value)
+    b.text += ascii_only(text_of(value))
     return b
 
 
@@ -1383,11 +1600,81 @@ def buffer_clear(m, b):
     return NO_RESULT
 
 
-# Vector and List: their items in order.
+def on_text(row):
+    """A String method's row run on the buffer's text."""
+    return lambda m, b, *args: row(m, b.text, *args)
+
+
+def into_buffer(row):
+    """A String method's row whose text the buffer takes; it gives the buffer back."""
+    def change(m, b, *args):
+        b.text = row(m, b.text, *args)
+        return b
+    return change
+
+
+for _slots, _row in (((12, 79), string_substring), ((17,), string_starts), ((18,), string_ends),
+                     ((19, 20, 21, 22), string_index), ((23, 24, 25, 26), string_last_index),
+                     ((44,), string_equals), ((46,), string_count_char), ((47,), string_count),
+                     ((71,), string_compare), ((80,), string_char_at)):
+    library(BUFFER, *_slots)(on_text(_row))
+for _slots, _row in (((40,), string_replace_range), ((41,), string_replace), ((42,), string_lower),
+                     ((43,), string_upper)):
+    library(BUFFER, *_slots)(into_buffer(_row))
+
+
+@library(BUFFER, 66)
+def buffer_char_at(m, b, position):
+    """charAt declares no exception: past the text, what it gives is the runtime's."""
+    if not 0 <= position < len(b.text):
+        not_modelled("the position %d of %d characters" % (position, len(b.text)))
+    return ord(b.text[position])
+
+
+@library(BUFFER, 67)
+def buffer_append_fill(m, b, c, length):
+    b.text += filled(c, length)
+    return b
+
+
+# Vector, List and Map: their items in order (a Map's keys in the order of
+# its key operators, and a value per key). Every change goes through
+# put_item, take_item or changed, which keep each item's entry token (what an
+# iterator stands on) and count the container's version (what a for-each
+# over it checks).
+def put_item(c, index, item, value=None):
+    c.items.insert(index, plain(item))
+    c.entries.insert(index, object())
+    if c.number == MAP:
+        c.values.insert(index, plain(value))
+    changed(c)
+
+
+def take_item(c, index):
+    """Removes the item at index: gives its value for a Map, the item otherwise."""
+    item = c.items.pop(index)
+    del c.entries[index]
+    changed(c)
+    return c.values.pop(index) if c.number == MAP else item
+
+
+def changed(c):
+    c.version += 1
+
+
+# The link names of the built-in types an element may be a number of (bool
+# among them: whether an int may be one is the runtime's).
+NUMBER_LINKS = {"/byte", "/char", "/short", "/int", "/long", "/float", "/double", "/bool"}
+
+
 @library(VECTOR, 0)
 @library(LIST, 0)
 def sequence_make(m, seq):
-    seq.items = []
+    """The constructor's link name gives the element type (the class's type
+    argument), which tells what an int given to List's remove(int) is."""
+    found = re.fullmatch(r"/\w+<(.*)>/\w+\(\)", m.library_link or "")
+    seq.element = found.group(1) if found else None
+    container_clear(m, seq)
     return NO_RESULT
 
 
@@ -1401,7 +1688,7 @@ def container_size(m, c):
 @library(VECTOR, 3)
 @library(LIST, 1)
 def sequence_add(m, seq, element):
-    seq.items.append(plain(element))
+    put_item(seq, len(seq.items), element)
     return NO_RESULT
 
 
@@ -1409,7 +1696,8 @@ def sequence_add(m, seq, element):
 @library(LIST, 8)
 @library(MAP, 8)
 def container_clear(m, c):
-    c.items, c.values = [], []
+    c.items, c.values, c.entries = [], [], []
+    changed(c)
     return NO_RESULT
 
 
@@ -1437,7 +1725,8 @@ def sequence_contains(m, seq, element):
 def sequence_add_all(m, seq, array):
     if not isinstance(array, Arr):
         not_modelled("addAll of %s" % describe(array))
-    seq.items.extend(array.items)
+    for item in array.items:
+        put_item(seq, len(seq.items), item)
     return NO_RESULT
 
 
@@ -1447,14 +1736,14 @@ def remove_once(seq, element):
     found = [i for i, item in enumerate(seq.items) if same_value(item, plain(element))]
     if len(found) != 1:
         not_modelled("remove of %s, found %d times" % (describe(plain(element)), len(found)))
-    del seq.items[found[0]]
+    take_item(seq, found[0])
     return NO_RESULT
 
 
 @library(VECTOR, 4)
 def vector_insert(m, v, position, element):
     throw_unless(0 <= position <= len(v.items), INDEX_OUT_OF_BOUNDS)
-    v.items.insert(position, plain(element))
+    put_item(v, position, element)
     return NO_RESULT
 
 
@@ -1467,13 +1756,22 @@ def vector_get(m, v, position):
 @library(VECTOR, 6)
 def vector_remove_at(m, v, position):
     throw_unless(0 <= position < len(v.items), ILLEGAL_ARGUMENT)
-    del v.items[position]
+    take_item(v, position)
     return NO_RESULT
 
 
 @library(VECTOR, 7)
 def vector_remove(m, v, element):
     return remove_once(v, element)
+
+
+@library(VECTOR, 11)
+def vector_remove_range(m, v, position, size):
+    """The size items from position on."""
+    throw_unless(0 <= position and 0 <= size and position + size <= len(v.items), ILLEGAL_ARGUMENT)
+    for _ in range(size):
+        take_item(v, position)
+    return NO_RESULT
 
 
 def in_range(seq, position, what):
@@ -1485,12 +1783,13 @@ def in_range(seq, position, what):
 @library(VECTOR, 14)
 def vector_set(m, v, position, element):
     v.items[in_range(v, position, "set")] = plain(element)
+    changed(v)
     return NO_RESULT
 
 
 @library(VECTOR, 15)
 def vector_store(m, v, position, element):
-    v.items[in_range(v, position, "[]")] = plain(element)
+    vector_set(m, v, position, element)
     return v.items[position]
 
 
@@ -1503,7 +1802,7 @@ def vector_load(m, v, position):
 def list_add_at(m, seq, position, element):
     if not 0 <= position <= len(seq.items):
         not_modelled("add at %d of %d items" % (position, len(seq.items)))
-    seq.items.insert(position, plain(element))
+    put_item(seq, position, element)
     return NO_RESULT
 
 
@@ -1513,19 +1812,17 @@ def iterator_of(m, it, number, owner):
     return it
 
 
-@library(LIST, 3)
-def list_insert(m, seq, it, element):
-    """Before the item the iterator stands at, which it keeps standing at."""
-    it = iterator_of(m, it, LIST_ITERATOR, seq)
-    seq.items.insert(it.at, plain(element))
-    it.at += 1
-    return NO_RESULT
-
-
-@library(LIST, 4)
-def list_remove_at(m, seq, it):
-    """The item the iterator stands at; it then stands at the one behind."""
-    del seq.items[in_range(seq, iterator_of(m, it, LIST_ITERATOR, seq).at, "remove")]
+# List's insert and remove through an iterator (slots 3 and 4) have no row:
+# which side of the entry the new item goes, which entry an iterator that
+# has given its item stands on, and where it stands after, are the runtime's.
+@library(LIST, 5)
+def list_remove_index(m, seq, index):
+    """remove(int) of a List whose elements are not numbers: the int can
+    only be a position."""
+    if seq.element is None or seq.element in NUMBER_LINKS:
+        not_modelled("an int given to a List<%s>, where it may be an element as well as a position,"
+                     % (seq.element or "?").lstrip("/"))
+    take_item(seq, in_range(seq, index, "remove"))
     return NO_RESULT
 
 
@@ -1541,22 +1838,56 @@ def list_get(m, seq, position):
 
 @library(LIST, 10)
 def list_poll_last(m, seq):
-    return seq.items.pop(in_range(seq, len(seq.items) - 1, "pollLast"))
+    return take_item(seq, in_range(seq, len(seq.items) - 1, "pollLast"))
 
 
 @library(LIST, 11)
 def list_poll_head(m, seq):
-    return seq.items.pop(in_range(seq, 0, "pollHead"))
+    return take_item(seq, in_range(seq, 0, "pollHead"))
 
 
-# An iterator stands at an item (or behind the last): hasNext() tells whether
-# it stands at one, List's next() gives that item and moves on, Map's next()
-# moves on and getKey()/getValue() read the entry it stands at. So
-# `while (it.hasNext())` walks every item once, in order.
-def make_iterator(owner, at):
+# An iterator stands on an entry (or behind the last) and keeps it while
+# others come and go: hasNext() tells whether it stands on one, List's next()
+# gives its item and moves to the next entry, Map's next() moves on and
+# getKey()/getValue() read the entry it stands on. So
+# `while (it.hasNext())` walks every item once, in order. Where what it
+# stands on is not plain (its entry removed another way, the container
+# changed while it stood behind the last, a Map's remove through it), its
+# next use stops.
+def make_iterator(owner, index):
     it = Native(LIST_ITERATOR if owner.number == LIST else MAP_ITERATOR)
-    it.owner, it.at = owner, at
+    it.owner = owner
+    stand(it, index)
     return it
+
+
+def stand(it, index):
+    """Puts the iterator on the entry at index, behind the last at the end."""
+    it.entry = it.owner.entries[index] if index < len(it.owner.entries) else None
+    it.seen = it.owner.version
+
+
+def position(it):
+    """The index of the entry the iterator stands on; behind the last, the number of items."""
+    owner = it.owner
+    if it.spent is not None:
+        not_modelled("the iterator after %s" % it.spent)
+    if it.entry is None:
+        if it.seen != owner.version:
+            not_modelled("the iterator, which stood behind the last entry before its %s changed,"
+                          % LIBRARY_CLASSES[owner.number])
+        return len(owner.items)
+    if not any(entry is it.entry for entry in owner.entries):
+        not_modelled("the iterator, whose entry was removed another way,")
+    return owner.entries.index(it.entry)
+
+
+def standing(it):
+    """The index of the entry the iterator stands on, which it must."""
+    index = position(it)
+    if index == len(it.owner.items):
+        not_modelled("the iterator behind the last entry")
+    return index
 
 
 @library(LIST, 9)
@@ -1568,36 +1899,48 @@ def container_iterator(m, c):
 @library(LIST_ITERATOR, 0)
 @library(MAP_ITERATOR, 0)
 def iterator_has_next(m, it):
-    return int(it.at < len(it.owner.items))
+    return int(position(it) < len(it.owner.items))
 
 
 @library(LIST_ITERATOR, 1)
 def list_iterator_next(m, it):
-    item = it.owner.items[in_range(it.owner, it.at, "next")]
-    it.at += 1
-    return item
+    index = standing(it)
+    stand(it, index + 1)
+    return it.owner.items[index]
+
+
+@library(LIST_ITERATOR, 3)
+def list_iterator_set(m, it, element):
+    it.owner.items[standing(it)] = plain(element)
+    changed(it.owner)
+    return NO_RESULT
+
+
+@library(LIST_ITERATOR, 4)
+def list_iterator_get(m, it):
+    return it.owner.items[standing(it)]
 
 
 @library(MAP_ITERATOR, 1)
 def map_iterator_next(m, it):
-    in_range(it.owner, it.at, "next")
-    it.at += 1
+    stand(it, standing(it) + 1)
     return NO_RESULT
 
 
 @library(MAP_ITERATOR, 3)
 def map_iterator_key(m, it):
-    return it.owner.items[in_range(it.owner, it.at, "getKey")]
+    return it.owner.items[standing(it)]
 
 
 @library(MAP_ITERATOR, 4)
 def map_iterator_value(m, it):
-    return it.owner.values[in_range(it.owner, it.at, "getValue")]
+    return it.owner.values[standing(it)]
 
 
 @library(MAP_ITERATOR, 5)
 def map_iterator_set_value(m, it, value):
-    it.owner.values[in_range(it.owner, it.at, "setValue")] = plain(value)
+    it.owner.values[standing(it)] = plain(value)
+    changed(it.owner)
     return NO_RESULT
 
 
@@ -1613,7 +1956,7 @@ def map_make(m, mp):
         raise EvalError("Map constructor without the four key operator slots pushed before it")
     mp.operators = dict(zip(KEY_OPERATORS, (int(v) for v in m.stack[-4:])))
     del m.stack[-4:]
-    mp.items, mp.values = [], []
+    container_clear(m, mp)
     return NO_RESULT
 
 
@@ -1645,10 +1988,11 @@ def key_place(m, mp, key):
 
 def store_entry(m, mp, key, value):
     index, found = key_place(m, mp, key)
-    if not found:
-        mp.items.insert(index, plain(key))
-        mp.values.insert(index, None)
-    mp.values[index] = plain(value)
+    if found:
+        mp.values[index] = plain(value)
+        changed(mp)
+    else:
+        put_item(mp, index, key, value)
     return index
 
 
@@ -1662,10 +2006,10 @@ def map_store(m, mp, key, value):
     return mp.values[store_entry(m, mp, key, value)]
 
 
-def entry(m, mp, key):
+def entry(m, mp, key, what="value"):
     index, found = key_place(m, mp, key)
     if not found:
-        not_modelled("a Map's value of the missing key %s" % describe(plain(key)))
+        not_modelled("a Map's %s of the missing key %s" % (what, describe(plain(key))))
     return index
 
 
@@ -1681,17 +2025,23 @@ def map_contains(m, mp, key):
 
 @library(MAP, 6)
 def map_remove(m, mp, key):
-    index = entry(m, mp, key)
-    del mp.items[index]
-    return mp.values.pop(index)
+    return take_item(mp, entry(m, mp, key))
 
 
 @library(MAP, 7)
 def map_remove_at(m, mp, it):
-    index = in_range(mp, iterator_of(m, it, MAP_ITERATOR, mp).at, "remove")
-    del mp.items[index]
-    del mp.values[index]
+    """The entry the iterator stands on; where the iterator stands after, or
+    whether it still may be used, is the runtime's."""
+    it = iterator_of(m, it, MAP_ITERATOR, mp)
+    take_item(mp, standing(it))
+    it.spent = "the Map's remove through it"
     return NO_RESULT
+
+
+@library(MAP, 10)
+def map_find(m, mp, key):
+    """An iterator on the key's entry; what it gives for a missing key is the runtime's."""
+    return make_iterator(mp, entry(m, mp, key, "find"))
 
 
 def library_object(value):
@@ -1823,7 +2173,9 @@ def jump_if(test):
 
 def op_cmp(m, ops, at, nxt):
     a, b = m.read(ops[0], nxt), m.read(ops[1], nxt)
-    if isinstance(a, (int, float)) and isinstance(b, (int, float)):
+    if isinstance(a, Opaque) or isinstance(b, Opaque):
+        m.flags = opaque_order(a, b)
+    elif isinstance(a, (int, float)) and isinstance(b, (int, float)):
         m.flags = (a > b) - (a < b)
     else:
         m.flags = 0 if a is b else 1
@@ -2248,7 +2600,7 @@ def op_jloop_each(m, ops, at, nxt):
         number, container = library_state(source)
         if number != mode:
             raise EvalError("a loop of mode %d over %s" % (mode, describe(source)))
-        state = {"next": 0, "items": container.items}
+        state = {"next": 0, "items": container.items, "source": container, "version": container.version}
     else:
         raise EvalError("JLOOP mode %d is outside the evaluated subset" % mode)
     m.frames[-1].loops[end] = ("each", ops, nxt, state)
@@ -2256,6 +2608,11 @@ def op_jloop_each(m, ops, at, nxt):
 
 
 def next_pass(m, ops, body, end, state):
+    """The next pass, if any; what a loop over a container walks once its
+    body changed the container is the runtime's."""
+    source = state.get("source")
+    if source is not None and source.version != state["version"]:
+        not_modelled("a for-each over a %s whose body changed it" % LIBRARY_CLASSES[source.number])
     items, index = state["items"], state["next"]
     if (index >= len(items)) if items is not None else (index > state["last"]):
         return loop_done(m, end)
@@ -2357,7 +2714,7 @@ def op_hash(m, ops, at, nxt):
     if isinstance(obj, (int, float, str, RuntimeText)):
         not_modelled("the hash of %s" % describe(obj))
     if id(obj) not in m.hashes:
-        m.hashes[id(obj)] = (obj, len(m.hashes) + 1)
+        m.hashes[id(obj)] = (obj, Opaque("a hash() value", "equality", None, (5,)))
     m.regs[0] = m.hashes[id(obj)][1]
     return nxt
 
@@ -2445,8 +2802,8 @@ def op_is_array(m, ops, at, nxt):
 
 def op_from_hash(m, ops, at, nxt):
     """fromHash(hash): the object whose hash() gave that hash."""
-    hash_value = plain(m.pop_args(1)[0])
-    found = [obj for obj, number in m.hashes.values() if number == hash_value]
+    hash_value = m.pop_args(1)[0]
+    found = [obj for obj, hashed in m.hashes.values() if hashed is hash_value]
     if not found:
         not_modelled("fromHash of %s, the hash of no object hash() gave" % describe(hash_value))
     m.regs[0] = found[0]

@@ -7,7 +7,9 @@ needs a number stops the run with the evaluator's own words naming the
 instruction and the slot, never with a Python error; a number read through
 a reference operand is refused too. A program that leans on what
 the runtime alone decides stops with "not modelled", a lock not given
-back is caught, and so is a resource length that does not hold."""
+back is caught, and so is a resource length that does not hold. An iterator
+keeps the entry it stands on, and a library method's slot takes its own
+parameter list only."""
 import argparse
 import os
 import struct
@@ -83,8 +85,13 @@ def run_changed(image, data, at, index, operand):
     changed = bytearray(data)
     kind, dtype, value = operand
     struct.pack_into("<Iq", changed, at + 4 + 12 * index, dtype << 24 | kind, value)
+    return run_bytes(image, changed)
+
+
+def run_bytes(image, data):
+    """Runs the image written with these bytes."""
     with open(image, "wb") as f:
-        f.write(changed)
+        f.write(data)
     try:
         return image_eval.evaluate(image)
     except image_eval.EvalError as error:
@@ -147,9 +154,10 @@ def check_initialiser_lengths(image, data, failures):
 # Programs the evaluator must stop on with "not modelled" (or its subset's
 # edge) rather than guess: (source of main's body, what the stop says).
 UNMODELLED = [
-    (b"List<int> l = new List<int>(); l.add(1); return l.get(1);", "get at 1 of 1 items is not modelled"),
+    (b"List<int> l = new List<int>(); l.add(1); return l.get(1);",
+     "List's method get (slot 7): get at 1 of 1 items is not modelled"),
     (b"Map<int, int> m = new Map<int, int>(); m.put(1, 2); return m.get(3);",
-     "a Map's value of the missing key the integer 3 is not modelled"),
+     "Map's method get (slot 2): a Map's value of the missing key the integer 3 is not modelled"),
     (b'String[] p = "a,,b".split(\',\'); return p.length;', 'split of the String "a,,b", which has empty pieces'),
     (b"Object o = new Object(); return o.toString().length();",
      "using the runtime's text of an object beyond its equality is not modelled"),
@@ -166,6 +174,40 @@ UNMODELLED = [
      "`==` or `!=` through an operator method with nilptr on its left is not modelled"),
     (b"int r = 1; try { r = r + 1; } finally { if (r > 0) return 99; } return r;",
      "a return inside finally when the try was not left by a return is not modelled"),
+    # Of compare() only the sign is known, of hash() only that it is the same for the same object.
+    (b'return "b".compare("a") == 1 ? 1 : 0;', "the answer of compare() used beyond its sign is not modelled"),
+    (b"Object o = new Object(); long h = o.hash(); return h > 0 ? 1 : 0;",
+     "a hash() value used beyond equality is not modelled"),
+    # Where an iterator stands after an insert or a remove through it.
+    (b"List<int> l = new List<int>(); l.add(1); List.Iterator<int> i = l.iterator(); l.insert(i, 2); return l.size();",
+     "List's method insert (slot 3) is not modelled"),
+    (b"List<int> l = new List<int>(); l.add(1); List.Iterator<int> i = l.iterator(); l.remove(i); return l.size();",
+     "List's method remove (slot 4) is not modelled"),
+    (b"Map<int, int> m = new Map<int, int>(); m.put(1, 1); m.put(2, 2); Map.Iterator<int, int> i = m.iterator();"
+     b" m.remove(i); return i.getKey();",
+     "Map.Iterator's method getKey (slot 3): the iterator after the Map's remove through it is not modelled"),
+    # An iterator whose entry another way removed; a loop whose body changes what it walks.
+    (b"Map<int, int> m = new Map<int, int>(); m.put(1, 1); Map.Iterator<int, int> i = m.iterator(); m.remove(1);"
+     b" m.put(2, 2); return i.getKey();",
+     "Map.Iterator's method getKey (slot 3): the iterator, whose entry was removed another way, is not modelled"),
+    (b"List<int> l = new List<int>(); l.add(1); l.add(2); int s = 0; int x; for (x : l) { s += x; l.clear(); }"
+     b" return s;", "a for-each over a List whose body changed it is not modelled"),
+    (b'StringBuffer b = new StringBuffer(); b.append("\xc3\xa9"); return b.length();',
+     "a text beyond ASCII ('\xe9') is not modelled"),
+    (b"List<int> l = new List<int>(); l.add(1); l.add(0); l.remove(0); return l.size();",
+     "List's method remove (slot 5): an int given to a List<int>, where it may be an element"),
+]
+# Programs an iterator that counted positions ran wrong: (main's body, its result).
+ENTRIES_KEPT = [
+    # On key 5 when a smaller key comes: still on 5.
+    (b"Map<int, int> m = new Map<int, int>(); m.put(5, 50); Map.Iterator<int, int> i = m.iterator(); m.put(1, 10);"
+     b" return i.getKey();", 5),
+    # On key 5 when the entry before it goes: still on 5, and behind it nothing.
+    (b"Map<int, int> m = new Map<int, int>(); m.put(1, 10); m.put(5, 50); Map.Iterator<int, int> i = m.iterator();"
+     b" i.next(); m.remove(1); int k = i.getValue(); i.next(); return i.hasNext() ? 0 : k;", 50),
+    # On 10 when 5 is added at the head: next gives 10.
+    (b"List<int> l = new List<int>(); l.add(10); l.add(20); List.Iterator<int> i = l.iterator(); l.add(0, 5);"
+     b" return i.next();", 10),
 ]
 # The file the embedding program names, beside its source.
 EMBEDDED = ("eval_embedded.bin", b"\x05")
@@ -199,6 +241,45 @@ def check_lock_given_back(korvo, work, failures):
         failures.append("an unlock that does nothing: %s %s" % got)
 
 
+# One row of the evaluator serves several overloads of a library method, but
+# each slot takes its own parameter list only: a call that names a sibling's
+# slot is a fault in the image. (slot called, the slot it is made to name,
+# the stop.)
+OVERLOADS = b"""int main(String[] args) {
+    StringBuffer b = new StringBuffer(16);
+    b.append("abc");
+    b.insert(0, 'x');
+    return "abc".indexOf("b") + b.indexOf('c') + "abc".substring(1).length();
+}
+"""
+OVERLOAD_SLOTS = [
+    (20, 21, 'String\'s method indexOf (slot 21) given (the String "b"), not its own parameters (char)'),
+    (22, 21, "StringBuffer's method indexOf (slot 21) given (the integer 99), not its own parameters (String)"),
+    (11, 10, "String's method substring (slot 10) given (the integer 1), not its own parameters (int, int)"),
+    (29, 28, "StringBuffer's method insert (slot 28) given (the integer 0, the integer 120), not its own"
+             " parameters (int, String)"),
+]
+
+
+def check_overload_slots(image, data, failures):
+    if run_bytes(image, data) != ("result", 6):
+        failures.append("the overload image as written does not return 6")
+    code = instructions(data)
+    for slot, other, stop in OVERLOAD_SLOTS:
+        at, ops = next((at, ops) for name, at, ops, _ in code if name == "Call" and ops[0][::2] == (16, slot))
+        got = run_changed(image, data, at, 0, (16, ops[0][1], other))
+        if got != ("stop", "Call at 0x%X: %s" % (at, stop)):
+            failures.append("slot %d called as %d: %s %s" % (slot, other, *got))
+    # The constructor is called through its record, whose descriptor names slot 2 (capacity): made slot 0.
+    ops, after = next((ops, after) for name, _, ops, after in code if name == "Call")
+    changed = bytearray(data)
+    struct.pack_into("<I", changed, after + ops[0][2] + 8, 0)
+    got = run_bytes(image, changed)
+    want = "StringBuffer's method StringBuffer (slot 0) given (the integer 16), not its own parameters ()"
+    if got[0] != "stop" or want not in got[1]:
+        failures.append("the constructor of slot 2 called as 0: %s %s" % got)
+
+
 def check_unmodelled(korvo, work, failures):
     with open(os.path.join(work, EMBEDDED[0]), "wb") as f:
         f.write(EMBEDDED[1])
@@ -210,6 +291,14 @@ def check_unmodelled(korvo, work, failures):
             got = ("stop", str(error))
         if got[0] != "stop" or stop not in got[1]:
             failures.append("%s: expected a stop saying %r, got %s %s" % (body.decode(), stop, *got))
+    for body, result in ENTRIES_KEPT:
+        image, _ = compile_source(korvo, work, b"int main(String[] args) { " + body + b" }\n")
+        try:
+            got = image_eval.evaluate(image)
+        except image_eval.EvalError as error:
+            got = ("stop", str(error))
+        if got != ("result", result):
+            failures.append("%s: expected result %d, got %s %s" % (body.decode(), result, *got))
 
 
 def main():
@@ -222,6 +311,7 @@ def main():
         check_wrong_kinds(*compile_source(korvo, work, KINDS), failures)
         check_initialiser_lengths(*compile_source(korvo, work, INITIALISED), failures)
         check_unmodelled(korvo, work, failures)
+        check_overload_slots(*compile_source(korvo, work, OVERLOADS), failures)
         check_lock_given_back(korvo, work, failures)
     for failure in failures:
         print("FAIL:", failure)

@@ -78,13 +78,13 @@ int main(String[] args) {
     if (all == "abd") ok |= 4096;
     // A return from inside the loop leaves it with the first square above 10.
     if (firstAbove(squares(5), 10) == 16) ok |= 8192;
-    // Through an iterator: insert before the item it stands at, then remove
-    // that item; addAll appends an array's elements.
+    // Through an iterator: set the item it stands at; addAll appends an
+    // array's elements. (Where an iterator stands after an insert or a
+    // remove through it is the runtime's.)
     List<int> n = squares(3);                   // 1 4 9
     List.Iterator<int> at = n.iterator();
     at.next();                                  // gives 1, now at 4
-    n.insert(at, 2);                            // 1 2 4 9, still at 4
-    n.remove(at);                               // 1 2 9
+    at.set(2);                                  // 1 2 9
     int[] extra = {5, 6};
     n.addAll(extra);                            // 1 2 9 5 6
     if (sum(n) == 23 && n.get(2) == 9 && n.size() == 5) ok |= 16384;
