@@ -75,7 +75,8 @@ deriving from a Vector or a List by `for (T e : this)` and from outside by
 a for-each over it; without it those walks go by index or through a
 parameter of the container's type. A mismatch
 prints the seed and keeps the program in the folder given by --keep
-(default: the current one) as random_<seed>.k. --seeds A-B runs a range;
+(default: the current one) as random_<seed>.k. --seeds A-B runs a range
+(and A-B,N,... several ranges and seeds);
 --forever runs from --from on until stopped.
 """
 import argparse
@@ -1874,26 +1875,26 @@ class Library:
     def string_statement(self, names):
         """A statement over s0 and the StringBuffer sb."""
         r = self.r
-        form = r.randrange(12)
-        if form <= 3:
+        form = r.randrange(14)
+        if form <= 5:
             text, f = self.string_query(names)
             line, run = self.folded(text, f)
             return [line], run
-        if form == 4:
+        if form == 6:
             ts, fs = self.string(names)
             return ["s0 = %s;" % ts], (lambda env: env.__setitem__("s0", fs(env)))
-        if form == 5:
+        if form == 7:
             tn, fn = self.number(names, True)
             line, run = self.folded("s0.charAt(%s %% s0.length())" % tn,
                                     lambda env: ord(env["s0"][fn(env) % len(env["s0"])]))
             return ["if (s0.length() > 0) " + line], self.guarded(lambda env: len(env["s0"]) > 0, run)
-        if form == 6:
+        if form == 8:
             tn, fn = self.number(names, True)
             line, run = self.folded("s0[%s %% s0.length()]" % tn,
                                     lambda env: ord(env["s0"][fn(env) % len(env["s0"])]))
             return ["if (s0.length() > 0) " + line], self.guarded(lambda env: len(env["s0"]) > 0, run)
         # The buffer: appended to, inserted into, read back.
-        if form == 7:
+        if form == 9:
             if r.randrange(2):
                 ts, fs = self.string(names)
             else:
@@ -1901,7 +1902,7 @@ class Library:
                 fs = lambda env: str(fn(env))  # noqa: E731
             op = r.choice(["sb.append(%s);", "sb += %s;"])
             return [op % ts], (lambda env: env.__setitem__("sb", env["sb"] + fs(env)))
-        if form == 8:
+        if form == 10:
             tn, fn = self.number(names, True)
             if r.randrange(2):
                 ts, fs = self.string(names)
@@ -1913,10 +1914,10 @@ class Library:
                 at = fn(env) % (len(env["sb"]) + 1)
                 env["sb"] = env["sb"][:at] + fs(env) + env["sb"][at:]
             return ["sb.insert(%s %% (sb.length() + 1), %s);" % (tn, ts)], run
-        if form == 9:
+        if form == 11:
             line, run = self.folded("sb.length()", lambda env: len(env["sb"]))
             return [line], run
-        if form == 10:
+        if form == 12:
             if r.randrange(4) == 0:
                 return ["sb.clear();"], (lambda env: env.__setitem__("sb", ""))
             return ["s0 = sb.toString();"], (lambda env: env.__setitem__("s0", env["sb"]))
@@ -1982,12 +1983,12 @@ class Library:
         if form == 7 and kind == "Vector":
             ti, fi = self.index_of(a, fa, names)
             tv, fv = self.value(e, names)
-            how = r.choice(["%s.set(%s, %s);", "%s[%s] = %s;"] + (["%s[%s] += %s;"] if e == "int" else []))
+            # (A compound store through [] is no call of the class's [].)
+            how = r.choice(["%s.set(%s, %s);", "%s[%s] = %s;"])
 
             def run(env):
                 seq, at = fa(env), fi(env)
-                v = fv(env)
-                seq[at] = wrap(seq[at] + v) if "+=" in how else v
+                seq[at] = fv(env)
             return ["if (%s.size() > 0) %s" % (a, how % (a, ti, tv))], self.guarded(some, run)
         if form == 8 and kind == "Vector":
             ti, fi = self.index_of(a, fa, names)
@@ -2058,7 +2059,10 @@ class Library:
             def run(env):
                 fa(env)[fi(env)].append(fv(env))
             return ["if (%s.size() > 0) %s.get(%s).add(%s);" % (a, a, ti, tv)], self.guarded(some, run)
-        return self.each(a, fa, e, names)
+        if form >= 17 or r.randrange(3) == 0:
+            return self.each(a, fa, e, names)
+        tv, fv = self.value(e, names)
+        return ["%s.add(%s);" % (a, tv)], (lambda env: fa(env).append(fv(env)))
 
     def each(self, a, fa, e, names):
         """for (E x : a), breaking or going on at an element; into an
@@ -2267,20 +2271,20 @@ class Library:
             access, t, key = r.choice(slots)
             fa = lambda env, key=key: env[key]  # noqa: E731
             form = r.randrange(10)
-            if form == 0:
+            if form <= 1:
                 text, run = self.string_statement(names)
-            elif form == 1:
+            elif form == 2 and r.randrange(2):
                 line, run = self.folded("%s(%s)" % (walkers[type_name(t)], access),
                                         lambda env, t=t, fa=fa: walked(t, fa(env)))
                 text = [line]
-            elif form == 2 and access.startswith("h.") and t[0] != "Map":
+            elif form == 3 and access.startswith("h.") and t[0] != "Map":
                 tv, fv = self.value(t[1], names)
 
                 def run(env, fa=fa, fv=fv):
                     fa(env).append(fv(env))
                     env["adds"] += 1
                 text = ["h.put%s(%s);" % (key, tv)]
-            elif form == 3:
+            elif form == 4 and r.randrange(2):
                 tv, fv = self.number(names)
                 target = r.choice(names)
                 text, run = ["%s = %s;" % (target, tv)], (lambda env, t=target, fv=fv: env.__setitem__(t, fv(env)))
@@ -2565,9 +2569,11 @@ class Library:
                 return len(g["items"])
             line, run = self.folded("u.pushBoth(%s, %s, %s)" % (name, ta, tb), both)
             return [line], run
+        if form < 9:
+            return self.generic_statement(name, klass, e, names, classes, override, walkers, walked, held)
         # Template functions and methods on a value of this element type.
         (ta, fa), (tb, fb) = self.value(e, names), self.value(e, names)
-        form = r.randrange(3)
+        form -= 9
         if form in (0, 1):
             # The result goes to a local first: a template method's type
             # arguments come from the type its value is wanted as.
@@ -2616,7 +2622,7 @@ def make(seed, features, size=12):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin")
-    parser.add_argument("--seeds", default="1-40", help="A-B, inclusive")
+    parser.add_argument("--seeds", default="1-40", help="A-B (inclusive) or N, several joined by commas")
     parser.add_argument("--forever", action="store_true")
     parser.add_argument("--from", dest="start", type=int, default=1000)
     parser.add_argument("--show", type=int)
@@ -2635,8 +2641,10 @@ def main():
     if args.forever:
         seeds = itertools.count(args.start)
     else:
-        low, high = (int(x) for x in args.seeds.split("-"))
-        seeds = range(low, high + 1)
+        seeds = []
+        for part in args.seeds.split(","):
+            low, _, high = part.partition("-")
+            seeds += range(int(low), int(high or low) + 1)
     failed = 0
     with tempfile.TemporaryDirectory(prefix="korvo-random-") as work:
         for seed in seeds:
