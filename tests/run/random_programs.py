@@ -1653,6 +1653,7 @@ WORDS = ["a", "bc", "k1", "xyz", "ab", "Q", ""]
 SEARCHES = ["a", "b", "k", "ab", "x", "Q"]
 CHARS = "abkxQ"
 SCALARS = ("int", "String", "CItem")
+KEYS = ("int", "String", "CKey")  # a CKey orders and equals by its operators
 
 
 def text_hash(s):
@@ -1671,6 +1672,19 @@ class Item:
 
     def weight(self):
         return wrap(self.w * 3 + text_hash(self.s))
+
+
+class Key:
+    """A CKey of the program: a Map key equal to another of the same n."""
+
+    def __init__(self, n):
+        self.n = n
+
+    def __eq__(self, other):
+        return self.n == other.n
+
+    def __hash__(self):
+        return self.n
 
 
 def eval_bound(text, s):
@@ -1699,6 +1713,14 @@ LIBRARY_CLASSES = [
     "    public String s;",
     "    public CItem(int a, String b) { w = a; s = b; }",
     "    public int weight() { return w * 3 + cstr(s); }",
+    "};",
+    "class CKey {",
+    "    public int n;",
+    "    public CKey(int a) { n = a; }",
+    "    public bool operator == (CKey o) { return n == o.n; }",
+    "    public bool operator != (CKey o) { return n != o.n; }",
+    "    public bool operator < (CKey o) { return n < o.n; }",
+    "    public bool operator > (CKey o) { return n > o.n; }",
     "};",
     "int cbit(bool b) {",
     "    if (b) return 1;",
@@ -1776,6 +1798,9 @@ class Library:
     def key(self, t, names):
         if t == "int":
             return self.number(names, True)
+        if t == "CKey":
+            tn, fn = self.number(names, True)
+            return "new CKey(%s)" % tn, (lambda env: Key(fn(env)))
         if self.r.randrange(3):
             v = self.r.choice(WORDS[:5])
             return '"%s"' % v, (lambda env: v)
@@ -1792,6 +1817,8 @@ class Library:
             return "cstr(%s)" % text, (lambda env: text_hash(f(env)))
         if t == "CItem":
             return "%s.weight()" % text, (lambda env: f(env).weight())
+        if t == "CKey":
+            return "%s.n" % text, (lambda env: f(env).n)
         return "%s.size()" % text, (lambda env: len(f(env)))
 
     @staticmethod
@@ -1938,10 +1965,10 @@ class Library:
         if form < 5:
             return (r.choice(["Vector", "List"]), r.choice(SCALARS))
         if form < 8:
-            return ("Map", r.choice(["int", "String"]), r.choice(SCALARS))
+            return ("Map", r.choice(KEYS), r.choice(SCALARS))
         if form == 8:
             return (r.choice(["Vector", "List"]), (r.choice(["Vector", "List"]), r.choice(["int", "String"])))
-        return ("Map", r.choice(["int", "String"]), (r.choice(["Vector", "List"]), r.choice(SCALARS)))
+        return ("Map", r.choice(KEYS), (r.choice(["Vector", "List"]), r.choice(SCALARS)))
 
     def index_of(self, a, fa, names):
         """A position within the container (guarded by its size > 0)."""
