@@ -1845,9 +1845,11 @@ def op_push(m, ops, at, nxt):
     elif kind in (19, 39) and ops[0][1] == 0:
         m.stack.append(("class", nxt + ops[0][2]))
     else:
+        # A number pushed through an object operand (an enum's value, as an
+        # element load leaves it in eax) is kept as a mov through one keeps it.
         value = m.read(ops[0], nxt)
         m.stack.append(Coded(value, ops[0][1]) if isinstance(value, int) and ops[0][1] in (1, 2, 3, 4, 5, 8)
-                       else value)
+                       else reference_typed(value, ops[0][1]))
     return nxt
 
 
