@@ -1605,7 +1605,8 @@ class Gen:
                 " + Stat.held.a * 113 + Stat.held.b * 127",
                 "        + s1.length() * 131 + s2.length() * 137"
                 " + (sn[0].length() + sn[1].length() * 3 + sn[2].length() * 5 + sn[3].length() * 7) * 139%s%s%s%s;"
-                % (" + enc * 149" if enc else "", " + nest * 151" if nest else "", " + ctors * 157" if ctors else "", " + lib * 163" if lib else ""),
+                % (" + enc * 149" if enc else "", " + nest * 151" if nest else "", " + ctors * 157" if ctors else "",
+                   " + lib * 163" if lib else ""),
                 "}"]
         env = dict(zip(names, init))
         obj = lambda a, b, sub: {"a": a, "b": b, "c": 7, "sub": sub}  # noqa: E731
@@ -1886,7 +1887,8 @@ class Library:
                     lambda env: text_hash(fs(env).replace(word, new)))
         if form == 14:
             # Bounds within the text whatever its length.
-            lo, hi = r.choice([("%s.length() / 2", None), ("0", "%s.length() / 2"), ("%s.length() / 3", "%s.length() / 2")])
+            lo, hi = r.choice([("%s.length() / 2", None), ("0", "%s.length() / 2"),
+                               ("%s.length() / 3", "%s.length() / 2")])
             cut = lambda s: s[eval_bound(lo, s):len(s) if hi is None else eval_bound(hi, s)]  # noqa: E731
             args = (lo % ts if "%" in lo else lo) + ("" if hi is None else ", " + hi % ts)
             return "cstr(%s.substring(%s))" % (ts, args), (lambda env: text_hash(cut(fs(env))))
@@ -2087,11 +2089,11 @@ class Library:
                 fa(env)[fi(env)].append(fv(env))
             return ["if (%s.size() > 0) %s.get(%s).add(%s);" % (a, a, ti, tv)], self.guarded(some, run)
         if form >= 17 or r.randrange(3) == 0:
-            return self.each(a, fa, e, names)
+            return self.each(a, fa, e)
         tv, fv = self.value(e, names)
         return ["%s.add(%s);" % (a, tv)], (lambda env: fa(env).append(fv(env)))
 
-    def each(self, a, fa, e, names):
+    def each(self, a, fa, e):
         """for (E x : a), breaking or going on at an element; into an
         element container's elements too."""
         r = self.r
@@ -2181,9 +2183,8 @@ class Library:
             return (["Map.Iterator<%s> %s = %s.iterator();" % (", ".join(type_name(x) for x in (kt, vt)), it, a),
                      "while (%s.hasNext()) {" % it, "    %s.setValue(%s);" % (it, new), "    %s.next();" % it, "}"],
                     run)
-        total = self.fresh("sm")
+        total, it = self.fresh("sm"), self.fresh("t" if form == 11 else "e")
         if form == 11:
-            it = self.fresh("t")
             tkf, fkf = self.fold(kt, "%s.getKey()" % it, lambda env: env[it][0])
             tvf, fvf = self.fold(vt, "%s.getValue()" % it, lambda env: env[it][1])
             lines = ["Map.Iterator<%s> %s = %s.iterator();" % (", ".join(type_name(x) for x in (kt, vt)), it, a),
@@ -2192,11 +2193,11 @@ class Library:
                      "}"]
             term = lambda env: fkf(env) ^ fvf(env)  # noqa: E731
         else:
-            x = self.fresh("e")
-            tkf, fkf = self.fold(kt, x, lambda env: env[it][0])
-            tvf, fvf = self.fold(vt, "%s.get(%s)" % (a, x), lambda env: env[it][1])
-            it = x
-            lines = ["int %s = 0;" % total, "for (%s %s : %s) %s += %s * 7 + %s;" % (type_name(kt), x, a, total, tkf, tvf)]
+            # the loop's variable is the key
+            tkf, fkf = self.fold(kt, it, lambda env: env[it][0])
+            tvf, fvf = self.fold(vt, "%s.get(%s)" % (a, it), lambda env: env[it][1])
+            lines = ["int %s = 0;" % total,
+                     "for (%s %s : %s) %s += %s * 7 + %s;" % (type_name(kt), it, a, total, tkf, tvf)]
             term = lambda env: wrap(fkf(env) * 7 + fvf(env))  # noqa: E731
         line, run = self.folded(total, lambda env: env[total])
 
@@ -2274,12 +2275,12 @@ class Library:
             walker = "cwalk%d_%d" % (s, len(walkers))
             walkers[type_name(t)] = walker
             if t[0] == "Map":
-                (tkf, fkf), (tvf, fvf) = self.fold(t[1], "e", None), self.fold(t[2], "l.get(e)", None)
+                tkf, tvf = self.fold(t[1], "e", None)[0], self.fold(t[2], "l.get(e)", None)[0]
                 lines += ["int %s(%s l) {" % (walker, type_name(t)), "    int h = 0;",
                           "    for (%s e : l) h += %s * 5 + %s;" % (type_name(t[1]), tkf, tvf),
                           "    return h;", "}"]
             else:
-                tf, _ = self.fold(t[1], "e", None)
+                tf = self.fold(t[1], "e", None)[0]
                 lines += ["int %s(%s l) {" % (walker, type_name(t)), "    int h = 0;",
                           "    for (%s e : l) h = h * 31 + %s;" % (type_name(t[1]), tf),
                           "    return h;", "}"]
@@ -2407,7 +2408,12 @@ class Library:
                  "        else tail.after = c;",
                  "        tail = c;",
                  "    }",
-                 "    public T take() { Cell c = head; head = c.after; if (head == nilptr) tail = nilptr; return c.item; }",
+                 "    public T take() {",
+                 "        Cell c = head;",
+                 "        head = c.after;",
+                 "        if (head == nilptr) tail = nilptr;",
+                 "        return c.item;",
+                 "    }",
                  "    public bool empty() { return head == nilptr; }",
                  "    public Reader reader() { return new Reader(); }",
                  "};",
@@ -2462,7 +2468,7 @@ class Library:
         for _, klass, e in held:
             if klass == bag and e not in walkers:
                 walkers[e] = "cbwalk%d_%d" % (s, len(walkers))
-                tf, _ = self.fold(e, "e", None)
+                tf = self.fold(e, "e", None)[0]
                 lines += ["int %s(%s<%s> l) {" % (walkers[e], base, e), "    int h = 0;",
                           "    for (%s e : l) h = h * 31 + %s;" % (e, tf), "    return h;", "}"]
 
@@ -2477,7 +2483,7 @@ class Library:
         for _ in range(r.randrange(4, 4 + self.g.size)):
             name, klass, e = r.choice(held)
             text, run = self.generic_statement(name, klass, e, names, (stack, queue, tally, bag, util), override,
-                                               walkers, walked, held)
+                                               walkers, walked)
             body += text
             body_runs.append(run)
         w0, w1 = r.randrange(-9, 9), r.randrange(-9, 9)
@@ -2507,7 +2513,7 @@ class Library:
             return wrap(total)
         return lines, fname, fn
 
-    def generic_statement(self, name, klass, e, names, classes, override, walkers, walked, held):
+    def generic_statement(self, name, klass, e, names, classes, override, walkers, walked):
         r = self.r
         stack, queue, tally, bag, util = classes
         fg = lambda env: env[name]  # noqa: E731
@@ -2555,7 +2561,7 @@ class Library:
             w = self.fresh("w")
             if klass == bag:
                 if self.derived_loops and r.randrange(2):
-                    return self.each(name, items, e, names)
+                    return self.each(name, items, e)
                 line, run = self.folded("%s(%s)" % (walkers[e], name), lambda env: walked(e, items(env)))
                 return [line], run
             line, run = self.folded(*self.fold(e, "%s.next()" % w, lambda env: env[w].pop(0)))
@@ -2597,7 +2603,7 @@ class Library:
             line, run = self.folded("u.pushBoth(%s, %s, %s)" % (name, ta, tb), both)
             return [line], run
         if form < 9:
-            return self.generic_statement(name, klass, e, names, classes, override, walkers, walked, held)
+            return self.generic_statement(name, klass, e, names, classes, override, walkers, walked)
         # Template functions and methods on a value of this element type.
         (ta, fa), (tb, fb) = self.value(e, names), self.value(e, names)
         form -= 9
@@ -2606,7 +2612,9 @@ class Library:
             # arguments come from the type its value is wanted as.
             if form == 0:
                 (tl, fl), (tr, fr), op = self.number(names), self.number(names), r.choice(list(COMPARE))
-                call = "cpick%s(%s %s %s, %s, %s)" % (util[len("CUtil"):], tl, op, tr, ta, tb)
+                # The condition in parentheses: in `f(a < b, c)` the parser
+                # takes `b, c` for a generic type's arguments.
+                call = "cpick%s((%s %s %s), %s, %s)" % (util[len("CUtil"):], tl, op, tr, ta, tb)
                 pick = lambda env: fa(env) if COMPARE[op](fl(env), fr(env)) else fb(env)  # noqa: E731
             else:
                 tn, fn = self.number(names)
