@@ -57,16 +57,17 @@ bool isContainerId(uint32_t id) {
 }
 
 // The mode of a collection loop over an object of a class: the first
-// template instance met walking the class and its bases decides. -1 after
-// reporting.
+// Vector, List or Map instance met walking the class and its bases decides.
+// An instance of any other template, the program's own among them, is walked
+// through like a plain class: the machine only iterates the containers, so a
+// walk that meets none is refused rather than left to a mode nobody runs.
+// -1 after reporting.
 int64_t containerMode(CompileContext& context, model::IRObject* variableType, model::IRResult& source,
                       const StatementNode& at) {
     qestl::SmartPtr holder;
     model::IRObject* klass = judgedType(source.objectPtr(), holder);
     for (int depth = 0; klass != nullptr && depth < 256; ++depth) {
-        if (klass->hasBuiltinTemplate() || klass->isTemplateInstance()) {
-            // Other templates iterate in mode 0, unchecked.
-            if (!isContainerId(klass->id())) return kRangeMode;
+        if (klass->hasBuiltinTemplate() && isContainerId(klass->id())) {
             model::IRObject* element = klass->templateArguments.empty() ? nullptr : klass->templateArguments[0].objectPtr();
             if (element == nullptr || !model::convertible(&context, element, qestl::SmartPtr(variableType), true)) {
                 reportMismatch(context, variableType, element, at);

@@ -63,7 +63,7 @@ values are not modelled. An element store converts by the type its index operand
 be the array's element type (the generic mov_elem with a long immediate
 index, which packs surplus arguments into an Object[], stores by the array's
 own). A stack slot, field or static read through a String or object operand
-holds a reference, or a number stored through such an operand (an enum's
+holds a reference, or a number stored or pushed through such an operand (an enum's
 value): a number stored as a value is refused there. An operand of a value type (byte to bool) holds
 a number, and so does every operand of arithmetic, increments, compares of
 loops and complements: anything else there stops the run. The message of an
@@ -2189,9 +2189,11 @@ def op_push(m, ops, at, nxt):
     elif kind in (19, 39) and ops[0][1] == 0:
         m.stack.append(("class", nxt + ops[0][2]))
     else:
+        # A number pushed through an object operand (an enum's value, as an
+        # element load leaves it in eax) is kept as a mov through one keeps it.
         value = m.read(ops[0], nxt)
         m.stack.append(Coded(value, ops[0][1]) if isinstance(value, int) and ops[0][1] in (1, 2, 3, 4, 5, 8)
-                       else value)
+                       else reference_typed(value, ops[0][1]))
     return nxt
 
 

@@ -52,9 +52,31 @@ constructors of their own, a derived class whose constructor takes an
 argument, a template and anonymous classes on that base, objects of them
 made in a function, in static methods and in a method of another class
 whose parameter is named like its field (read: the parameter; stepped and
-stored: the field). A mismatch
+stored: the field). --with-library, drawn last, adds what users write with
+the runtime library: Vectors, Lists and Maps of ints, Strings and an item
+class of the program's own, and containers of containers, held in locals,
+in an object's fields (made where declared or in its constructor), made
+by a function and passed to one; add, insert, get, [], set, remove by
+position and by value, pollHead and pollLast, indexOf, lastIndexOf,
+contains, size, clear, addAll, for-each with break and continue, List and
+Map iterators, Map put, [], get, remove, containsKey and setValue (a
+Map's walks sum what they see: their order is the runtime's); String
+methods (searches, counts, compare by its sign, case, replace, substring,
+charAt, [], parseInt) and a StringBuffer appended and inserted into;
+generic classes of the program's own (a stack with a private nested node
+class and a nested walker, a queue, a template deriving from the stack,
+one deriving from a Vector or a List), template functions and methods,
+static and instance, given ints, Strings and items. Every value read is
+folded into the result; nothing depends on what the library leaves to
+the runtime (no String.compare beyond its sign, no hash, no container
+changed while a for-each walks it, ASCII only).
+--with-derived-container-loops (with --with-library) walks the template
+deriving from a Vector or a List by `for (T e : this)` and from outside by
+a for-each over it; without it those walks go by index or through a
+parameter of the container's type. A mismatch
 prints the seed and keeps the program in the folder given by --keep
-(default: the current one) as random_<seed>.k. --seeds A-B runs a range;
+(default: the current one) as random_<seed>.k. --seeds A-B runs a range
+(and A-B,N,... several ranges and seeds);
 --forever runs from --from on until stopped.
 """
 import argparse
@@ -145,6 +167,7 @@ class Gen:
         self.enclosing_names = "enclosing-names" in features
         self.nesting_corners = "nesting-corners" in features
         self.written_constructors = "constructors" in features
+        self.library = Library(self, "derived-container-loops" in features) if "library" in features else None
         self.stat = {}  # the static fields of Stat while the reference runs
         self.rec = None  # the reference of rec once made (its own body does not call it)
         self.helpers = []  # (name, arity, function)
@@ -1541,6 +1564,11 @@ class Gen:
             # Drawn last, as the corners are.
             lines, ctors = self.constructors()
             out += lines
+        lib = None
+        if self.library:
+            # Drawn last, as the constructors are.
+            lines, lib = self.library.units()
+            out += lines
         out += ["int main(String[] args) {"]
         out += ["    int %s = %d;" % (n, v) for n, v in zip(names, init)]
         out += ["    long big = 3;", "    double dv = 1.5;", "    bool flag = false;", "    byte bt = 200;",
@@ -1562,6 +1590,8 @@ class Gen:
             out.append("    int nest = nestTest(v0, v1);")
         if ctors:
             out.append("    int ctors = ctorTest(v0, v1);")
+        if lib:
+            out.append("    int lib = libTest(v0, v1);")
         out += ["    " + t for t in body] + ["    if (flag) arr[0] += 1000;"]
         out += ["    long lsum = la[0] + la[1] * 3 + la[2] * 5 + la[3] * 7;",
                 "    return v0 + v1 * 3 + v2 * 7 + v3 * 11 + o.a * 13 + o.b * 17 + arr[0] + arr[1] * 19"
@@ -1574,8 +1604,9 @@ class Gen:
                 " + Stat.count * 103 + (int)(Stat.total ^ (Stat.total >> 32)) * 107 + Stat.early * 109"
                 " + Stat.held.a * 113 + Stat.held.b * 127",
                 "        + s1.length() * 131 + s2.length() * 137"
-                " + (sn[0].length() + sn[1].length() * 3 + sn[2].length() * 5 + sn[3].length() * 7) * 139%s%s%s;"
-                % (" + enc * 149" if enc else "", " + nest * 151" if nest else "", " + ctors * 157" if ctors else ""),
+                " + (sn[0].length() + sn[1].length() * 3 + sn[2].length() * 5 + sn[3].length() * 7) * 139%s%s%s%s;"
+                % (" + enc * 149" if enc else "", " + nest * 151" if nest else "", " + ctors * 157" if ctors else "",
+                   " + lib * 163" if lib else ""),
                 "}"]
         env = dict(zip(names, init))
         obj = lambda a, b, sub: {"a": a, "b": b, "c": 7, "sub": sub}  # noqa: E731
@@ -1610,12 +1641,1012 @@ class Gen:
                       + (len(sn[0]) + len(sn[1]) * 3 + len(sn[2]) * 5 + len(sn[3]) * 7) * 139
                       + (enc(init[0], init[1]) * 149 if enc else 0)
                       + (nest(init[0], init[1]) * 151 if nest else 0)
-                      + (ctors(init[0], init[1]) * 157 if ctors else 0))
+                      + (ctors(init[0], init[1]) * 157 if ctors else 0)
+                      + (lib(init[0], init[1]) * 163 if lib else 0))
         return "\n".join(out) + "\n", ("result", result)
 
 
+# The runtime library as users call it: containers, Strings, StringBuffers and
+# generic classes of the program's own ---------------------------------------
+# Texts of the library units: a search text never overlaps itself (whether
+# overlapping occurrences count is the runtime's), none is empty.
+WORDS = ["a", "bc", "k1", "xyz", "ab", "Q", ""]
+SEARCHES = ["a", "b", "k", "ab", "x", "Q"]
+CHARS = "abkxQ"
+SCALARS = ("int", "String", "CItem")
+KEYS = ("int", "String", "CKey")  # a CKey orders and equals by its operators
+
+
+def text_hash(s):
+    """cstr of the program: the length, then every character."""
+    h = len(s)
+    for c in s:
+        h = wrap(h * 31 + ord(c))
+    return h
+
+
+class Item:
+    """A CItem of the program."""
+
+    def __init__(self, w, s):
+        self.w, self.s = w, s
+
+    def weight(self):
+        return wrap(self.w * 3 + text_hash(self.s))
+
+
+class Key:
+    """A CKey of the program: a Map key equal to another of the same n."""
+
+    def __init__(self, n):
+        self.n = n
+
+    def __eq__(self, other):
+        return self.n == other.n
+
+    def __hash__(self):
+        return self.n
+
+
+def eval_bound(text, s):
+    """A bound string_query wrote: 0 or the length divided by 2 or 3."""
+    return 0 if text == "0" else len(s) // int(text[-1])
+
+
+def equal(a, b):
+    """== of the language: numbers and Strings by value, objects by identity."""
+    if isinstance(a, (int, str)) and isinstance(b, (int, str)):
+        return a == b
+    return a is b
+
+
+def type_name(t):
+    return t if isinstance(t, str) else "%s<%s>" % (t[0], ", ".join(type_name(a) for a in t[1:]))
+
+
+def empty_of(t):
+    return {} if t[0] == "Map" else []
+
+
+LIBRARY_CLASSES = [
+    "class CItem {",
+    "    public int w;",
+    "    public String s;",
+    "    public CItem(int a, String b) { w = a; s = b; }",
+    "    public int weight() { return w * 3 + cstr(s); }",
+    "};",
+    "class CKey {",
+    "    public int n;",
+    "    public CKey(int a) { n = a; }",
+    "    public bool operator == (CKey o) { return n == o.n; }",
+    "    public bool operator != (CKey o) { return n != o.n; }",
+    "    public bool operator < (CKey o) { return n < o.n; }",
+    "    public bool operator > (CKey o) { return n > o.n; }",
+    "};",
+    "int cbit(bool b) {",
+    "    if (b) return 1;",
+    "    return 2;",
+    "}",
+    "int cstr(String s) {",
+    "    int h = s.length();",
+    "    for (int i = 0; i < s.length(); i++) h = h * 31 + s.charAt(i);",
+    "    return h;",
+    "}"]
+
+
+class Library:
+    """Units of library use, each a function of (x, y) whose result folds
+    every value it reads; beside the source, a model of what it computes."""
+
+    def __init__(self, gen, derived_loops):
+        self.g, self.r = gen, gen.r
+        self.derived_loops = derived_loops  # for (T e : this) in a template deriving from a container
+        self.serial = 0
+
+    def fresh(self, stem):
+        self.serial += 1
+        return "%s%d" % (stem, self.serial)
+
+    # Pure values ------------------------------------------------------------
+    def number(self, names, small=False):
+        t, f = self.g.plain_expr(names, 1)
+        if small or self.r.randrange(2):
+            return "(%s & 7)" % t, (lambda env: f(env) & 7)
+        return t, f
+
+    def string(self, names, held=True):
+        r = self.r
+        form = r.randrange(6)
+        if form <= 1 or (form == 2 and not held):
+            v = r.choice(WORDS)
+            return '"%s"' % v, (lambda env: v)
+        if form == 2:
+            return "s0", (lambda env: env["s0"])
+        if form == 3:
+            t, f = self.number(names, True)
+            return '("n" + %s)' % t, (lambda env: "n%d" % f(env))
+        if form == 4:
+            tail = r.choice(WORDS[:-1])
+            head, fh = ("s0", lambda env: env["s0"]) if held and r.randrange(2) else self.string(names, False)
+            return '(%s + "%s")' % (head, tail), (lambda env: fh(env) + tail)
+        t, f = self.number(names)
+        return '("v" + %s)' % t, (lambda env: "v%d" % f(env))
+
+    def value(self, t, names, held=True):
+        """A value of type t: a new object, or a held one."""
+        if t == "int":
+            return self.number(names)
+        if t == "String":
+            return self.string(names, held)
+        if t == "CItem":
+            if held and self.r.randrange(2):
+                name = self.r.choice(["it0", "it1"])
+                return name, (lambda env: env[name])
+            (ta, fa), (tb, fb) = self.number(names), self.string(names, held)
+            return "new CItem(%s, %s)" % (ta, tb), (lambda env: Item(fa(env), fb(env)))
+        return "new %s()" % type_name(t), (lambda env: empty_of(t))
+
+    def probe(self, t, names):
+        """A value to look for: one that may well be held."""
+        if t == "int":
+            return self.number(names, True)
+        if t == "String":
+            v = self.r.choice(WORDS)
+            return '"%s"' % v, (lambda env: v)
+        name = self.r.choice(["it0", "it1"])
+        return name, (lambda env: env[name])
+
+    def key(self, t, names):
+        if t == "int":
+            return self.number(names, True)
+        if t == "CKey":
+            tn, fn = self.number(names, True)
+            return "new CKey(%s)" % tn, (lambda env: Key(fn(env)))
+        if self.r.randrange(3):
+            v = self.r.choice(WORDS[:5])
+            return '"%s"' % v, (lambda env: v)
+        tn, fn = self.number(names, True)
+        return '("n" + (%s & 3))' % tn, (lambda env: "n%d" % (fn(env) & 3))
+
+    @staticmethod
+    def fold(t, text, f):
+        """An int that tells a value of type t: a String's text, an item's
+        fields, a container's size."""
+        if t == "int":
+            return text, f
+        if t == "String":
+            return "cstr(%s)" % text, (lambda env: text_hash(f(env)))
+        if t == "CItem":
+            return "%s.weight()" % text, (lambda env: f(env).weight())
+        if t == "CKey":
+            return "%s.n" % text, (lambda env: f(env).n)
+        return "%s.size()" % text, (lambda env: len(f(env)))
+
+    @staticmethod
+    def folded(text, f):
+        """acc takes in one more value."""
+        def run(env):
+            env["acc"] = wrap(env["acc"] * 31 + f(env))
+        return "acc = acc * 31 + %s;" % text, run
+
+    def test_of(self, t, text, f):
+        """A condition on an element, for break and continue."""
+        n = self.r.randrange(0, 6)
+        if t == "int":
+            return "%s > %d" % (text, n), (lambda env: f(env) > n)
+        if t == "String":
+            return "%s.length() > %d" % (text, n % 3), (lambda env: len(f(env)) > n % 3)
+        if t == "CItem":
+            return "%s.w > %d" % (text, n), (lambda env: f(env).w > n)
+        return "%s.size() > %d" % (text, n % 3), (lambda env: len(f(env)) > n % 3)
+
+    # Strings and StringBuffers ---------------------------------------------
+    def string_query(self, names):
+        """An int a String's methods give."""
+        r = self.r
+        ts, fs = self.string(names)
+        form = r.randrange(18)
+        word, c = r.choice(SEARCHES), r.choice(CHARS)
+        if form == 0:
+            return "%s.indexOf(\"%s\")" % (ts, word), (lambda env: fs(env).find(word))
+        if form == 1:
+            return "%s.indexOf('%s')" % (ts, c), (lambda env: fs(env).find(c))
+        if form == 2:
+            tn, fn = self.number(names, True)
+            return ("%s.indexOf(\"%s\", %s %% (%s.length() + 1))" % (ts, word, tn, ts),
+                    lambda env: fs(env).find(word, fn(env) % (len(fs(env)) + 1)))
+        if form == 3:
+            return "%s.lastIndexOf(\"%s\")" % (ts, word), (lambda env: fs(env).rfind(word))
+        if form == 4:
+            return "%s.lastIndexOf('%s')" % (ts, c), (lambda env: fs(env).rfind(c))
+        if form == 5:
+            return "%s.countChar('%s')" % (ts, c), (lambda env: fs(env).count(c))
+        if form == 6:
+            return "%s.countString(\"%s\")" % (ts, word), (lambda env: fs(env).count(word))
+        if form == 7:
+            return "cbit(%s.startsWith(\"%s\"))" % (ts, word), (lambda env: 1 if fs(env).startswith(word) else 2)
+        if form == 8:
+            return "cbit(%s.endsWith(\"%s\"))" % (ts, word), (lambda env: 1 if fs(env).endswith(word) else 2)
+        tt, ft = self.string(names)
+        if form == 9:
+            return "cbit(%s.equals(%s))" % (ts, tt), (lambda env: 1 if fs(env) == ft(env) else 2)
+        if form == 10:
+            op = r.choice(["==", "!="])
+            return ("cbit(%s %s %s)" % (ts, op, tt),
+                    lambda env: 1 if (fs(env) == ft(env)) == (op == "==") else 2)
+        if form == 11:
+            op = r.choice(["<", ">"])
+            return ("cbit(%s.compare(%s) %s 0)" % (ts, tt, op),
+                    lambda env: 1 if COMPARE[op]((fs(env) > ft(env)) - (fs(env) < ft(env)), 0) else 2)
+        if form == 12:
+            how = r.choice(["upper", "lower"])
+            return "cstr(%s.%s())" % (ts, how), (lambda env: text_hash(getattr(fs(env), how)()))
+        if form == 13:
+            new = r.choice(WORDS)
+            return ("cstr(%s.replace(\"%s\", \"%s\"))" % (ts, word, new),
+                    lambda env: text_hash(fs(env).replace(word, new)))
+        if form == 14:
+            # Bounds within the text whatever its length.
+            lo, hi = r.choice([("%s.length() / 2", None), ("0", "%s.length() / 2"),
+                               ("%s.length() / 3", "%s.length() / 2")])
+            cut = lambda s: s[eval_bound(lo, s):len(s) if hi is None else eval_bound(hi, s)]  # noqa: E731
+            args = (lo % ts if "%" in lo else lo) + ("" if hi is None else ", " + hi % ts)
+            return "cstr(%s.substring(%s))" % (ts, args), (lambda env: text_hash(cut(fs(env))))
+        if form == 15:
+            new = r.choice(WORDS)
+            return ("cstr(%s.replace(0, %s.length() / 2, \"%s\"))" % (ts, ts, new),
+                    lambda env: text_hash(new + fs(env)[len(fs(env)) // 2:]))
+        if form == 16:
+            tn, fn = self.number(names)
+            return "(\"\" + %s).parseInt()" % tn, fn
+        return "%s.length()" % ts, (lambda env: len(fs(env)))
+
+    def string_statement(self, names):
+        """A statement over s0 and the StringBuffer sb."""
+        r = self.r
+        form = r.randrange(14)
+        if form <= 5:
+            text, f = self.string_query(names)
+            line, run = self.folded(text, f)
+            return [line], run
+        if form == 6:
+            ts, fs = self.string(names)
+            return ["s0 = %s;" % ts], (lambda env: env.__setitem__("s0", fs(env)))
+        if form == 7:
+            tn, fn = self.number(names, True)
+            line, run = self.folded("s0.charAt(%s %% s0.length())" % tn,
+                                    lambda env: ord(env["s0"][fn(env) % len(env["s0"])]))
+            return ["if (s0.length() > 0) " + line], self.guarded(lambda env: len(env["s0"]) > 0, run)
+        if form == 8:
+            tn, fn = self.number(names, True)
+            line, run = self.folded("s0[%s %% s0.length()]" % tn,
+                                    lambda env: ord(env["s0"][fn(env) % len(env["s0"])]))
+            return ["if (s0.length() > 0) " + line], self.guarded(lambda env: len(env["s0"]) > 0, run)
+        # The buffer: appended to, inserted into, read back.
+        if form == 9:
+            if r.randrange(2):
+                ts, fs = self.string(names)
+            else:
+                ts, fn = self.number(names)
+                fs = lambda env: str(fn(env))  # noqa: E731
+            op = r.choice(["sb.append(%s);", "sb += %s;"])
+            return [op % ts], (lambda env: env.__setitem__("sb", env["sb"] + fs(env)))
+        if form == 10:
+            tn, fn = self.number(names, True)
+            if r.randrange(2):
+                ts, fs = self.string(names)
+            else:
+                c = r.choice(CHARS)
+                ts, fs = "'%s'" % c, (lambda env: c)
+
+            def run(env):
+                at = fn(env) % (len(env["sb"]) + 1)
+                env["sb"] = env["sb"][:at] + fs(env) + env["sb"][at:]
+            return ["sb.insert(%s %% (sb.length() + 1), %s);" % (tn, ts)], run
+        if form == 11:
+            line, run = self.folded("sb.length()", lambda env: len(env["sb"]))
+            return [line], run
+        if form == 12:
+            if r.randrange(4) == 0:
+                return ["sb.clear();"], (lambda env: env.__setitem__("sb", ""))
+            return ["s0 = sb.toString();"], (lambda env: env.__setitem__("s0", env["sb"]))
+        line, run = self.folded("cstr(sb.toString())", lambda env: text_hash(env["sb"]))
+        return [line], run
+
+    @staticmethod
+    def guarded(test, run):
+        def guarded_run(env):
+            if test(env):
+                run(env)
+        return guarded_run
+
+    # Containers ---------------------------------------------------------------
+    def container_type(self):
+        r = self.r
+        form = r.randrange(10)
+        if form < 5:
+            return (r.choice(["Vector", "List"]), r.choice(SCALARS))
+        if form < 8:
+            return ("Map", r.choice(KEYS), r.choice(SCALARS))
+        if form == 8:
+            return (r.choice(["Vector", "List"]), (r.choice(["Vector", "List"]), r.choice(["int", "String"])))
+        return ("Map", r.choice(KEYS), (r.choice(["Vector", "List"]), r.choice(SCALARS)))
+
+    def index_of(self, a, fa, names):
+        """A position within the container (guarded by its size > 0)."""
+        tn, fn = self.number(names)
+        return "(%s & 15) %% %s.size()" % (tn, a), (lambda env: (fn(env) & 15) % len(fa(env)))
+
+    def sequence_statement(self, a, fa, t, names):
+        """One use of the Vector or List a of type t."""
+        r = self.r
+        kind, e = t
+        form = r.randrange(20)
+        some = lambda env: len(fa(env)) > 0  # noqa: E731
+        if form <= 2:
+            n, i = r.randrange(1, 5), self.fresh("i")
+            tv, fv = self.value(e, names + [i])
+
+            def run(env):
+                for step in range(n):
+                    env[i] = step
+                    fa(env).append(fv(env))
+            return ["for (int %s = 0; %s < %d; %s++) %s.add(%s);" % (i, i, n, i, a, tv)], run
+        if form == 3:
+            tv, fv = self.value(e, names)
+            return ["%s.add(%s);" % (a, tv)], (lambda env: fa(env).append(fv(env)))
+        if form == 4:
+            tn, fn = self.number(names, True)
+            tv, fv = self.value(e, names)
+            call = "insert" if kind == "Vector" else "add"
+
+            def run(env):
+                seq = fa(env)
+                seq.insert(fn(env) % (len(seq) + 1), fv(env))
+            return ["%s.%s(%s %% (%s.size() + 1), %s);" % (a, call, tn, a, tv)], run
+        if form in (5, 6):
+            ti, fi = self.index_of(a, fa, names)
+            how = "%s.get(%s)" if kind == "List" or r.randrange(2) else "%s[%s]"
+            line, run = self.folded(*self.fold(e, how % (a, ti), lambda env: fa(env)[fi(env)]))
+            return ["if (%s.size() > 0) %s" % (a, line)], self.guarded(some, run)
+        if form == 7 and kind == "Vector":
+            ti, fi = self.index_of(a, fa, names)
+            tv, fv = self.value(e, names)
+            # (A compound store through [] is no call of the class's [].)
+            how = r.choice(["%s.set(%s, %s);", "%s[%s] = %s;"])
+
+            def run(env):
+                seq, at = fa(env), fi(env)
+                seq[at] = fv(env)
+            return ["if (%s.size() > 0) %s" % (a, how % (a, ti, tv))], self.guarded(some, run)
+        if form == 8 and kind == "Vector":
+            ti, fi = self.index_of(a, fa, names)
+
+            def run(env):
+                del fa(env)[fi(env)]
+            return ["if (%s.size() > 0) %s.remove(%s);" % (a, a, ti)], self.guarded(some, run)
+        if form == 8 and kind == "List":
+            end = r.choice(["pollHead", "pollLast"])
+            line, run = self.folded(*self.fold(e, "%s.%s()" % (a, end),
+                                               lambda env: fa(env).pop(0 if end == "pollHead" else -1)))
+            return ["if (%s.size() > 0) %s" % (a, line)], self.guarded(some, run)
+        if form == 9 and e in ("String", "CItem"):
+            # Removed by value where it is held once (with none or several,
+            # which one goes is the runtime's).
+            tp, fp = self.probe(e, names)
+
+            def once(env):
+                found = [x for x in fa(env) if equal(x, fp(env))]
+                return len(found) == 1
+
+            def run(env):
+                seq = fa(env)
+                del seq[next(n for n, x in enumerate(seq) if equal(x, fp(env)))]
+            return (["if (%s.indexOf(%s) >= 0 && %s.indexOf(%s) == %s.lastIndexOf(%s)) %s.remove(%s);"
+                     % (a, tp, a, tp, a, tp, a, tp)], self.guarded(once, run))
+        if form in (9, 10, 11) and isinstance(e, str):
+            tp, fp = self.probe(e, names)
+            how = r.choice(["indexOf", "lastIndexOf", "contains"])
+
+            def find(env):
+                seq, want = fa(env), fp(env)
+                found = [n for n, x in enumerate(seq) if equal(x, want)]
+                if how == "contains":
+                    return 1 if found else 2
+                return (found[0] if how == "indexOf" else found[-1]) if found else -1
+            text = ("cbit(%s.contains(%s))" if how == "contains" else "%s." + how + "(%s)") % (a, tp)
+            line, run = self.folded(text, find)
+            return [line], run
+        if form == 12:
+            line, run = self.folded("%s.size()" % a, lambda env: len(fa(env)))
+            return [line], run
+        if form == 13 and r.randrange(3) == 0:
+            return ["%s.clear();" % a], (lambda env: fa(env).clear())
+        if form == 14 and kind == "List":
+            it = self.fresh("t")
+            line, run = self.folded(*self.fold(e, "%s.next()" % it, lambda env: env[it].pop(0)))
+
+            def walk(env):
+                env[it] = list(fa(env))
+                while env[it]:
+                    run(env)
+            return (["List.Iterator<%s> %s = %s.iterator();" % (type_name(e), it, a),
+                     "while (%s.hasNext()) %s" % (it, line)], walk)
+        if form == 15 and e in ("int", "String"):
+            arr = self.fresh("ar")
+            values = [self.value(e, names) for _ in range(r.randrange(1, 4))]
+
+            def run(env):
+                fa(env).extend(f(env) for _, f in values)
+            return (["%s[] %s = {%s};" % (e, arr, ", ".join(t for t, _ in values)), "%s.addAll(%s);" % (a, arr)],
+                    run)
+        if form == 16 and not isinstance(e, str):
+            # An element container's own add.
+            ti, fi = self.index_of(a, fa, names)
+            tv, fv = self.value(e[1], names)
+
+            def run(env):
+                fa(env)[fi(env)].append(fv(env))
+            return ["if (%s.size() > 0) %s.get(%s).add(%s);" % (a, a, ti, tv)], self.guarded(some, run)
+        if form >= 17 or r.randrange(3) == 0:
+            return self.each(a, fa, e)
+        tv, fv = self.value(e, names)
+        return ["%s.add(%s);" % (a, tv)], (lambda env: fa(env).append(fv(env)))
+
+    def each(self, a, fa, e):
+        """for (E x : a), breaking or going on at an element; into an
+        element container's elements too."""
+        r = self.r
+        x = self.fresh("e")
+        inner = not isinstance(e, str) and r.randrange(2)
+        if inner:
+            y = self.fresh("e")
+            line, run = self.folded(*self.fold(e[1], y, lambda env: env[y]))
+            body = ["for (%s %s : %s) %s" % (type_name(e[1]), y, x, line)]
+
+            def one(env):
+                for v in list(env[x]):
+                    env[y] = v
+                    run(env)
+        else:
+            line, one = self.folded(*self.fold(e, x, lambda env: env[x]))
+            body = [line]
+        word = r.choice([None, None, "break", "continue"])
+        if word:
+            tc, fc = self.test_of(e, x, lambda env: env[x])
+            body.insert(0, "if (%s) %s;" % (tc, word))
+
+        def run_all(env):
+            for v in list(fa(env)):
+                env[x] = v
+                if word and fc(env):
+                    if word == "break":
+                        break
+                    continue
+                one(env)
+        return ["for (%s %s : %s) {" % (type_name(e), x, a)] + ["    " + t for t in body] + ["}"], run_all
+
+    def map_statement(self, a, fa, t, names):
+        """One use of the Map a of type t; its walks sum what they see (the
+        walk's order is the runtime's)."""
+        r = self.r
+        _, kt, vt = t
+        form = r.randrange(14)
+        tk, fk = self.key(kt, names)
+        has = lambda env: fk(env) in fa(env)  # noqa: E731
+        if form <= 3:
+            tv, fv = self.value(vt, names)
+            how = r.choice(["%s.put(%s, %s);", "%s[%s] = %s;"])
+
+            def run(env):
+                k = fk(env)
+                fa(env)[k] = fv(env)
+            return [how % (a, tk, tv)], run
+        if form == 4:
+            how = r.choice(["%s.get(%s)", "%s[%s]"]) % (a, tk)
+            line, run = self.folded(*self.fold(vt, how, lambda env: fa(env)[fk(env)]))
+            return ["if (%s.containsKey(%s)) %s" % (a, tk, line)], self.guarded(has, run)
+        if form == 5:
+            line, run = self.folded(*self.fold(vt, "%s.remove(%s)" % (a, tk), lambda env: fa(env).pop(fk(env))))
+            return ["if (%s.containsKey(%s)) %s" % (a, tk, line)], self.guarded(has, run)
+        if form == 6:
+            line, run = self.folded("cbit(%s.containsKey(%s))" % (a, tk), lambda env: 1 if has(env) else 2)
+            return [line], run
+        if form == 7:
+            line, run = self.folded("%s.size()" % a, lambda env: len(fa(env)))
+            return [line], run
+        if form == 8 and r.randrange(3) == 0:
+            return ["%s.clear();" % a], (lambda env: fa(env).clear())
+        if form == 9 and not isinstance(vt, str):
+            # A value container made at the key's first use.
+            tv, fv = self.value(vt[1], names)
+
+            def run(env):
+                k = fk(env)
+                fa(env).setdefault(k, []).append(fv(env))
+            return (["if (!%s.containsKey(%s)) %s.put(%s, new %s());" % (a, tk, a, tk, type_name(vt)),
+                     "%s.get(%s).add(%s);" % (a, tk, tv)], run)
+        if form == 10 and vt in ("int", "String"):
+            # setValue through the iterator: each entry's value from its key and value.
+            it = self.fresh("t")
+            tkf, fkf = self.fold(kt, "%s.getKey()" % it, lambda env: env[it][0])
+            if vt == "int":
+                new, fnew = "%s.getValue() * 3 + %s" % (it, tkf), (lambda env: wrap(env[it][1] * 3 + fkf(env)))
+            else:
+                new, fnew = "%s.getValue() + \"s\"" % it, (lambda env: env[it][1] + "s")
+
+            def run(env):
+                m = fa(env)
+                for k in list(m):
+                    env[it] = (k, m[k])
+                    m[k] = fnew(env)
+            return (["Map.Iterator<%s> %s = %s.iterator();" % (", ".join(type_name(x) for x in (kt, vt)), it, a),
+                     "while (%s.hasNext()) {" % it, "    %s.setValue(%s);" % (it, new), "    %s.next();" % it, "}"],
+                    run)
+        total, it = self.fresh("sm"), self.fresh("t" if form == 11 else "e")
+        if form == 11:
+            tkf, fkf = self.fold(kt, "%s.getKey()" % it, lambda env: env[it][0])
+            tvf, fvf = self.fold(vt, "%s.getValue()" % it, lambda env: env[it][1])
+            lines = ["Map.Iterator<%s> %s = %s.iterator();" % (", ".join(type_name(x) for x in (kt, vt)), it, a),
+                     "int %s = 0;" % total,
+                     "while (%s.hasNext()) {" % it, "    %s += %s ^ %s;" % (total, tkf, tvf), "    %s.next();" % it,
+                     "}"]
+            term = lambda env: fkf(env) ^ fvf(env)  # noqa: E731
+        else:
+            # the loop's variable is the key
+            tkf, fkf = self.fold(kt, it, lambda env: env[it][0])
+            tvf, fvf = self.fold(vt, "%s.get(%s)" % (a, it), lambda env: env[it][1])
+            lines = ["int %s = 0;" % total,
+                     "for (%s %s : %s) %s += %s * 7 + %s;" % (type_name(kt), it, a, total, tkf, tvf)]
+            term = lambda env: wrap(fkf(env) * 7 + fvf(env))  # noqa: E731
+        line, run = self.folded(total, lambda env: env[total])
+
+        def walk(env):
+            env[total] = 0
+            m = fa(env)
+            for k in list(m):
+                env[it] = (k, m[k])
+                env[total] = wrap(env[total] + term(env))
+            run(env)
+        return lines + [line], walk
+
+    # A unit of containers -----------------------------------------------------
+    def container_unit(self, s):
+        """Containers held in locals and in the fields of an object, made
+        by a function, walked by one they are passed to; Strings and a
+        StringBuffer beside them. Returns (lines, name, fn)."""
+        r = self.r
+        names = ["k", "j"]
+        lines, inits, runs = [], [], []
+        holder, fields = "CHold%d" % s, []
+        ctor_made = r.randrange(2)
+        slots = []  # (access text, type, model key)
+        for n in range(r.randrange(2, 5)):
+            t = self.container_type()
+            where = r.randrange(4)
+            key = "c%d" % n
+            if where == 0:
+                fields.append((key, t))
+                slots.append(("h.%s" % key, t, key))
+                continue
+            slots.append((key, t, key))
+            if where == 1 and t[0] != "Map" and isinstance(t[1], str):
+                maker = "cmake%d_%d" % (s, n)
+                tv, fv = self.value(t[1], ["i", "n", "b"], held=False)
+                lines += ["%s %s(int n, int b) {" % (type_name(t), maker),
+                          "    %s v = new %s();" % (type_name(t), type_name(t)),
+                          "    for (int i = 0; i < n; i++) v.add(%s);" % tv,
+                          "    return v;", "}"]
+                tn, fn = self.number(names, True)
+
+                def made(env, key=key, fv=fv, fn=fn):
+                    count, b = fn(env) & 3, env["j"]
+                    env[key] = []
+                    for i in range(count):
+                        env[key].append(fv({"i": i, "n": count, "b": b}))
+                inits.append("%s %s = %s(%s & 3, j);" % (type_name(t), key, maker, tn))
+                runs.append(made)
+            else:
+                inits.append("%s %s = new %s();" % (type_name(t), key, type_name(t)))
+                runs.append(lambda env, key=key, t=t: env.__setitem__(key, empty_of(t)))
+        if fields:
+            lines += ["class %s {" % holder]
+            for key, t in fields:
+                lines.append("    public %s %s;" % (type_name(t), key) if ctor_made
+                             else "    public %s %s = new %s();" % (type_name(t), key, type_name(t)))
+            lines.append("    public int adds = 0;")
+            if ctor_made:
+                lines.append("    public %s() {" % holder)
+                lines += ["        %s = new %s();" % (key, type_name(t)) for key, t in fields]
+                lines.append("    }")
+            for key, t in fields:
+                if t[0] != "Map":
+                    lines.append("    public void put%s(%s e) { %s.add(e); adds++; }" % (key, type_name(t[1]), key))
+            lines.append("};")
+            inits.append("%s h = new %s();" % (holder, holder))
+            runs.append(lambda env: env.__setitem__("adds", 0))
+            for key, t in fields:
+                runs.append(lambda env, key=key, t=t: env.__setitem__(key, empty_of(t)))
+        # Walkers: a container passed as an argument.
+        walkers = {}
+        for access, t, key in slots:
+            if type_name(t) in walkers:
+                continue
+            walker = "cwalk%d_%d" % (s, len(walkers))
+            walkers[type_name(t)] = walker
+            if t[0] == "Map":
+                tkf, tvf = self.fold(t[1], "e", None)[0], self.fold(t[2], "l.get(e)", None)[0]
+                lines += ["int %s(%s l) {" % (walker, type_name(t)), "    int h = 0;",
+                          "    for (%s e : l) h += %s * 5 + %s;" % (type_name(t[1]), tkf, tvf),
+                          "    return h;", "}"]
+            else:
+                tf = self.fold(t[1], "e", None)[0]
+                lines += ["int %s(%s l) {" % (walker, type_name(t)), "    int h = 0;",
+                          "    for (%s e : l) h = h * 31 + %s;" % (type_name(t[1]), tf),
+                          "    return h;", "}"]
+
+        def walked(t, value):
+            if t[0] == "Map":
+                fk, fv = self.fold(t[1], "", lambda env: env["k"])[1], self.fold(t[2], "", lambda env: env["v"])[1]
+                return wrap(sum(wrap(fk({"k": k}) * 5 + fv({"v": v})) for k, v in value.items()))
+            fe = self.fold(t[1], "", lambda env: env["e"])[1]
+            h = 0
+            for e in value:
+                h = wrap(h * 31 + fe({"e": e}))
+            return h
+        body, body_runs = [], []
+        for _ in range(r.randrange(4, 4 + self.g.size)):
+            access, t, key = r.choice(slots)
+            fa = lambda env, key=key: env[key]  # noqa: E731
+            form = r.randrange(10)
+            if form <= 1:
+                text, run = self.string_statement(names)
+            elif form == 2 and r.randrange(2):
+                line, run = self.folded("%s(%s)" % (walkers[type_name(t)], access),
+                                        lambda env, t=t, fa=fa: walked(t, fa(env)))
+                text = [line]
+            elif form == 3 and access.startswith("h.") and t[0] != "Map":
+                tv, fv = self.value(t[1], names)
+
+                def run(env, fa=fa, fv=fv):
+                    fa(env).append(fv(env))
+                    env["adds"] += 1
+                text = ["h.put%s(%s);" % (key, tv)]
+            elif form == 4 and r.randrange(2):
+                tv, fv = self.number(names)
+                target = r.choice(names)
+                text, run = ["%s = %s;" % (target, tv)], (lambda env, t=target, fv=fv: env.__setitem__(t, fv(env)))
+            elif t[0] == "Map":
+                text, run = self.map_statement(access, fa, t, names)
+            else:
+                text, run = self.sequence_statement(access, fa, t, names)
+            body += text
+            body_runs.append(run)
+        w0, w1 = r.randrange(-9, 9), r.randrange(-9, 9)
+        sb_start, s0_value = r.choice(WORDS), r.choice(WORDS)
+        name = "cont%d" % s
+        lines += ["int %s(int x, int y) {" % name, "    int k = x;", "    int j = y;", "    int acc = 0;",
+                  "    String s0 = \"%s\";" % s0_value,
+                  "    StringBuffer sb = new StringBuffer(%s);" % ('"%s"' % sb_start if sb_start else ""),
+                  "    CItem it0 = new CItem(%d, \"a\");" % w0, "    CItem it1 = new CItem(%d, \"bc\");" % w1]
+        lines += ["    " + t for t in inits + body]
+        tail = " + ".join(["acc"] + ["%s(%s) * %d" % (walkers[type_name(t)], access, 2 * i + 3)
+                                     for i, (access, t, _) in enumerate(slots)]
+                          + (["h.adds * 7"] if fields else []) + ["cstr(sb.toString()) * 11", "cstr(s0) * 13"])
+        lines += ["    return %s;" % tail, "}"]
+
+        def fn(x, y):
+            env = {"k": x, "j": y, "acc": 0, "s0": s0_value, "sb": sb_start,
+                   "it0": Item(w0, "a"), "it1": Item(w1, "bc")}
+            for run in runs + body_runs:
+                run(env)
+            total = env["acc"] + sum(walked(t, env[key]) * (2 * i + 3) for i, (_, t, key) in enumerate(slots))
+            total += env["adds"] * 7 if fields else 0
+            return wrap(total + text_hash(env["sb"]) * 11 + text_hash(env["s0"]) * 13)
+        return lines, name, fn
+
+    # A unit of generic classes ---------------------------------------------
+    def generic_unit(self, s):
+        """A stack and a queue of the program's own (private nested node
+        classes, public nested walkers), a template deriving from the stack,
+        one deriving from a Vector or a List, template functions and
+        methods, static and instance; instances of them for ints, Strings
+        and items. Returns (lines, name, fn)."""
+        r = self.r
+        base = r.choice(["Vector", "List"])
+        override = r.randrange(2) == 1
+        stack, queue, tally, bag, util = ("%s%d" % (c, s) for c in ("CStack", "CQueue", "CTally", "CBag", "CUtil"))
+        if self.derived_loops:
+            occurs = "for (T e : this) { if (e == x) n++; }"
+            last = "T r = get(0); for (T e : this) r = e; return r;"
+        else:
+            occurs = "for (int i = 0; i < size(); i++) { if (get(i) == x) n++; }"
+            last = "return get(size() - 1);"
+        lines = ["class %s<T> {" % stack,
+                 "    class Node {",
+                 "        public T value;",
+                 "        public Node next;",
+                 "        public Node(T v, Node n) { value = v; next = n; }",
+                 "    };",
+                 "    public class Walker {",
+                 "        Node at;",
+                 "        public Walker() { at = top; }",
+                 "        public bool more() { return at != nilptr; }",
+                 "        public T next() { T v = at.value; at = at.next; return v; }",
+                 "    };",
+                 "    Node top;",
+                 "    int count;",
+                 "    public void push(T v) { top = new Node(v, top); count++; }",
+                 "    public T pop() { T v = top.value; top = top.next; count--; return v; }",
+                 "    public T peek() { return top.value; }",
+                 "    public int size() { return count; }",
+                 "    public Walker walk() { return new Walker(); }",
+                 "    public int occurs(T x) {",
+                 "        int n = 0;",
+                 "        Walker w = walk();",
+                 "        while (w.more()) { if (w.next() == x) n++; }",
+                 "        return n;",
+                 "    }",
+                 "};",
+                 "class %s<T> {" % queue,
+                 "    static class Cell {",
+                 "        public T item;",
+                 "        public Cell after;",
+                 "    };",
+                 "    public class Reader {",
+                 "        Cell at;",
+                 "        public Reader() { at = head; }",
+                 "        public bool more() { return at != nilptr; }",
+                 "        public T next() { T v = at.item; at = at.after; return v; }",
+                 "    };",
+                 "    Cell head;",
+                 "    Cell tail;",
+                 "    public void put(T v) {",
+                 "        Cell c = new Cell();",
+                 "        c.item = v;",
+                 "        if (tail == nilptr) head = c;",
+                 "        else tail.after = c;",
+                 "        tail = c;",
+                 "    }",
+                 "    public T take() {",
+                 "        Cell c = head;",
+                 "        head = c.after;",
+                 "        if (head == nilptr) tail = nilptr;",
+                 "        return c.item;",
+                 "    }",
+                 "    public bool empty() { return head == nilptr; }",
+                 "    public Reader reader() { return new Reader(); }",
+                 "};",
+                 "class %s<T> : %s<T> {" % (tally, stack),
+                 "    public int pushes;",
+                 "    public void twice(T v) { push(v); push(v); pushes += 2; }"]
+        if override:
+            lines.append("    public void push(T v) override { pushes++; super.push(v); }")
+        lines += ["};",
+                  "class %s<T> : %s<T> {" % (bag, base),
+                  "    public int hits;",
+                  "    public int occurs(T x) {",
+                  "        int n = 0;",
+                  "        " + occurs,
+                  "        hits++;",
+                  "        return n;",
+                  "    }",
+                  "    public T lastOf() { %s }" % last,
+                  "};",
+                  "<T> T cpick%d(bool first, T a, T b) {" % s,
+                  "    if (first) return a;",
+                  "    return b;",
+                  "}",
+                  "class %s {" % util,
+                  "    public int calls;",
+                  "    public static <T> T firstOf(T a, T b, int n) {",
+                  "        if (n > 0) return a;",
+                  "        return b;",
+                  "    }",
+                  "    public <T> int same(T a, T b) {",
+                  "        calls++;",
+                  "        if (a == b) return 1;",
+                  "        return 2;",
+                  "    }",
+                  "    public <T> int pushBoth(%s<T> st, T a, T b) {" % stack,
+                  "        st.push(a);",
+                  "        st.push(b);",
+                  "        calls++;",
+                  "        return st.size();",
+                  "    }",
+                  "};"]
+        names = ["k", "j"]
+        held = []  # (name, class, element type)
+        inits, runs = [], []
+        for n in range(r.randrange(2, 6)):
+            klass, e = r.choice([stack, queue, tally, bag]), r.choice(SCALARS)
+            name = "g%d" % n
+            held.append((name, klass, e))
+            inits.append("%s<%s> %s = new %s<%s>();" % (klass, e, name, klass, e))
+            runs.append(lambda env, name=name: env.__setitem__(name, {"items": [], "pushes": 0, "hits": 0}))
+        walkers = {}
+        for _, klass, e in held:
+            if klass == bag and e not in walkers:
+                walkers[e] = "cbwalk%d_%d" % (s, len(walkers))
+                tf = self.fold(e, "e", None)[0]
+                lines += ["int %s(%s<%s> l) {" % (walkers[e], base, e), "    int h = 0;",
+                          "    for (%s e : l) h = h * 31 + %s;" % (e, tf), "    return h;", "}"]
+
+        def walked(e, items):
+            fe = self.fold(e, "", lambda env: env["e"])[1]
+            h = 0
+            for v in items:
+                h = wrap(h * 31 + fe({"e": v}))
+            return h
+
+        body, body_runs = [], []
+        for _ in range(r.randrange(4, 4 + self.g.size)):
+            name, klass, e = r.choice(held)
+            text, run = self.generic_statement(name, klass, e, names, (stack, queue, tally, bag, util), override,
+                                               walkers, walked)
+            body += text
+            body_runs.append(run)
+        w0, w1 = r.randrange(-9, 9), r.randrange(-9, 9)
+        fname = "gen%d" % s
+        lines += ["int %s(int x, int y) {" % fname, "    int k = x;", "    int j = y;", "    int acc = 0;",
+                  "    String s0 = \"k1\";",
+                  "    CItem it0 = new CItem(%d, \"a\");" % w0, "    CItem it1 = new CItem(%d, \"bc\");" % w1,
+                  "    %s u = new %s();" % (util, util)]
+        lines += ["    " + t for t in inits + body]
+        sizes = [("(%s.hits * 3 + %s.size()) * %d" % (name, name, 2 * i + 3) if klass == bag else
+                  "%s.size() * %d" % (name, 2 * i + 3))
+                 for i, (name, klass, _) in enumerate(held) if klass != queue]
+        pushes = ["%s.pushes * %d" % (name, 4 * i + 5) for i, (name, klass, _) in enumerate(held) if klass == tally]
+        lines += ["    return %s;" % " + ".join(["acc", "u.calls * 17"] + sizes + pushes), "}"]
+
+        def fn(x, y):
+            env = {"k": x, "j": y, "acc": 0, "s0": "k1", "it0": Item(w0, "a"), "it1": Item(w1, "bc"), "calls": 0}
+            for run in runs + body_runs:
+                run(env)
+            total = env["acc"] + env["calls"] * 17
+            for i, (name, klass, _) in enumerate(held):
+                if klass != queue:
+                    total += (env[name]["hits"] * 3 if klass == bag else 0) * (2 * i + 3)
+                    total += len(env[name]["items"]) * (2 * i + 3)
+                if klass == tally:
+                    total += env[name]["pushes"] * (4 * i + 5)
+            return wrap(total)
+        return lines, fname, fn
+
+    def generic_statement(self, name, klass, e, names, classes, override, walkers, walked):
+        r = self.r
+        stack, queue, tally, bag, util = classes
+        fg = lambda env: env[name]  # noqa: E731
+        items = lambda env: env[name]["items"]  # noqa: E731
+        form = r.randrange(12)
+        some = lambda env: len(items(env)) > 0  # noqa: E731
+        if form <= 2:
+            tv, fv = self.value(e, names)
+            if klass == queue:
+                call = "put"
+            elif klass == bag:
+                call = "add"
+            else:
+                call = "twice" if klass == tally and r.randrange(2) else "push"
+
+            def run(env):
+                v = fv(env)
+                g = fg(env)
+                for _ in range(2 if call == "twice" else 1):
+                    g["items"].append(v)
+                    if klass == tally and override:
+                        g["pushes"] += 1
+                if call == "twice":
+                    g["pushes"] += 2
+            return ["%s.%s(%s);" % (name, call, tv)], run
+        if form == 3 and klass in (stack, tally):
+            how = r.choice(["pop", "peek"])
+            line, run = self.folded(*self.fold(e, "%s.%s()" % (name, how),
+                                               lambda env: items(env).pop() if how == "pop" else items(env)[-1]))
+            return ["if (%s.size() > 0) %s" % (name, line)], self.guarded(some, run)
+        if form == 3 and klass == queue:
+            line, run = self.folded(*self.fold(e, "%s.take()" % name, lambda env: items(env).pop(0)))
+            return ["if (!%s.empty()) %s" % (name, line)], self.guarded(some, run)
+        if form == 4 and klass != queue:
+            tp, fp = self.probe(e, names)
+
+            def count(env):
+                if klass == bag:
+                    fg(env)["hits"] += 1
+                return sum(1 for v in items(env) if equal(v, fp(env)))
+            line, run = self.folded("%s.occurs(%s)" % (name, tp), count)
+            return [line], run
+        if form == 5:
+            # Walked by the nested class, by a for-each or as the container it is.
+            w = self.fresh("w")
+            if klass == bag:
+                if self.derived_loops and r.randrange(2):
+                    return self.each(name, items, e)
+                line, run = self.folded("%s(%s)" % (walkers[e], name), lambda env: walked(e, items(env)))
+                return [line], run
+            line, run = self.folded(*self.fold(e, "%s.next()" % w, lambda env: env[w].pop(0)))
+            if klass == queue:
+                head, order = "%s<%s>.Reader %s = %s.reader();" % (queue, e, w, name), (lambda env: list(items(env)))
+            else:
+                head, order = ("%s<%s>.Walker %s = %s.walk();" % (stack, e, w, name),
+                               lambda env: list(reversed(items(env))))
+
+            def walk(env):
+                env[w] = order(env)
+                while env[w]:
+                    run(env)
+            return [head, "while (%s.more()) %s" % (w, line)], walk
+        if form == 6 and klass == bag:
+            line, run = self.folded(*self.fold(e, "%s.lastOf()" % name, lambda env: items(env)[-1]))
+            return ["if (%s.size() > 0) %s" % (name, line)], self.guarded(some, run)
+        if form == 7 and klass == tally:
+            # Pushed through the base class's type: an override still counts.
+            tv, fv = self.value(e, names)
+            alias = self.fresh("b")
+
+            def run(env):
+                fg(env)["items"].append(fv(env))
+                if override:
+                    fg(env)["pushes"] += 1
+            return ["%s<%s> %s = %s;" % (stack, e, alias, name), "%s.push(%s);" % (alias, tv)], run
+        if form == 8 and klass in (stack, tally):
+            (ta, fa), (tb, fb) = self.value(e, names), self.value(e, names)
+
+            def both(env):
+                g = fg(env)
+                for v in (fa(env), fb(env)):
+                    g["items"].append(v)
+                    if klass == tally and override:
+                        g["pushes"] += 1
+                env["calls"] += 1
+                return len(g["items"])
+            line, run = self.folded("u.pushBoth(%s, %s, %s)" % (name, ta, tb), both)
+            return [line], run
+        if form < 9:
+            return self.generic_statement(name, klass, e, names, classes, override, walkers, walked)
+        # Template functions and methods on a value of this element type.
+        (ta, fa), (tb, fb) = self.value(e, names), self.value(e, names)
+        form -= 9
+        if form in (0, 1):
+            # The result goes to a local first: a template method's type
+            # arguments come from the type its value is wanted as.
+            if form == 0:
+                (tl, fl), (tr, fr), op = self.number(names), self.number(names), r.choice(list(COMPARE))
+                # The condition in parentheses: in `f(a < b, c)` the parser
+                # takes `b, c` for a generic type's arguments.
+                call = "cpick%s((%s %s %s), %s, %s)" % (util[len("CUtil"):], tl, op, tr, ta, tb)
+                pick = lambda env: fa(env) if COMPARE[op](fl(env), fr(env)) else fb(env)  # noqa: E731
+            else:
+                tn, fn = self.number(names)
+                call = "%s.firstOf(%s, %s, %s)" % (util, ta, tb, tn)
+                pick = lambda env: fa(env) if fn(env) > 0 else fb(env)  # noqa: E731
+            p = self.fresh("p")
+            line, run = self.folded(*self.fold(e, p, lambda env: env[p]))
+
+            def picked(env):
+                env[p] = pick(env)
+                run(env)
+            return ["%s %s = %s;" % (e, p, call), line], picked
+        else:
+            (ta, fa), (tb, fb) = self.probe(e, names), self.probe(e, names)
+
+            def same(env):
+                env["calls"] += 1
+                return 1 if equal(fa(env), fb(env)) else 2
+            line, run = self.folded("u.same(%s, %s)" % (ta, tb), same)
+            return [line], run
+
+    def units(self):
+        """The library's units and the function that sums them: (lines, name, fn)."""
+        r = self.r
+        units = [self.container_unit(s) for s in range(1, 1 + r.randrange(1, 3))]
+        units += [self.generic_unit(s) for s in range(1, 1 + r.randrange(1, 3))]
+        out, value = self.g.gathered(units, "libTest", 7)
+        return LIBRARY_CLASSES + out, value
+
+
 FEATURES = ("conditional-operands", "field-initialisers", "this-values", "super-calls", "mixed-choices",
-            "enclosing-names", "nesting-corners", "constructors")
+            "enclosing-names", "nesting-corners", "constructors", "library", "derived-container-loops")
 
 
 def make(seed, features, size=12):
@@ -1626,7 +2657,7 @@ def make(seed, features, size=12):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin")
-    parser.add_argument("--seeds", default="1-40", help="A-B, inclusive")
+    parser.add_argument("--seeds", default="1-40", help="A-B (inclusive) or N, several joined by commas")
     parser.add_argument("--forever", action="store_true")
     parser.add_argument("--from", dest="start", type=int, default=1000)
     parser.add_argument("--show", type=int)
@@ -1645,8 +2676,10 @@ def main():
     if args.forever:
         seeds = itertools.count(args.start)
     else:
-        low, high = (int(x) for x in args.seeds.split("-"))
-        seeds = range(low, high + 1)
+        seeds = []
+        for part in args.seeds.split(","):
+            low, _, high = part.partition("-")
+            seeds += range(int(low), int(high or low) + 1)
     failed = 0
     with tempfile.TemporaryDirectory(prefix="korvo-random-") as work:
         for seed in seeds:
