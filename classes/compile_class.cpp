@@ -29,6 +29,17 @@ uint32_t modifiersOfConstruct(uint32_t kind) {
     }
 }
 
+// A class declared in a static method's body becomes a member of the
+// method's class with no instance to be bound to: it is static, as an
+// anonymous class made there is.
+bool declaredInStaticMethod(CompileContext& context) {
+    ScopeChain& scopes = context.lookup().scopes();
+    const uint32_t mode = scopes.declarationMode();
+    const ScopeRecord* record = scopes.innermost();
+    return (mode == kDeclareLocal || mode == kDeclareLocalOnce) && record != nullptr &&
+           record->mode == ScopeRecord::kClassScope;
+}
+
 }  // namespace
 
 namespace classes {
@@ -154,7 +165,8 @@ int32_t compileClassDeclaration(CompileContext& context, model::IRObject*, const
     }
     if (!node) return 0;
     const model::IRClass view(node);
-    const bool isStatic = kind == kConstructEnum || (node->flags & NodeFlag::Static) != 0;
+    const bool isStatic = kind == kConstructEnum || (node->flags & NodeFlag::Static) != 0 ||
+                          declaredInStaticMethod(context);
 
     std::optional<ScopeModeGuard> nested;
     if (context.lookup().scopes().declarationMode() == kDeclareMember) {

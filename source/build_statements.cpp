@@ -60,7 +60,9 @@ RuleSet standaloneStatementRules() {
     return rules;
 }
 
-// Statement: SynchronizedBlock | IfStatement | ForEachStatement | ForToStatement | ForStatement | WhileStatement | DoWhileStatement | SwitchStatement | TryStatement | DeclarationStatement | MethodDefinition | (ClassDeclaration | Expression | "break" | "continue" | ThrowStatement | ReturnStatement) ";"
+// Statement: SynchronizedBlock | IfStatement | ForEachStatement | ForToStatement | ForStatement | WhileStatement |
+// DoWhileStatement | SwitchStatement | TryStatement | MethodDefinition | DeclarationStatement | (ClassDeclaration |
+// Expression | "break" | "continue" | ThrowStatement | ReturnStatement) ";"
 void statement(const RuleMatch& m, NodeRef& result) {
     for (uint32_t rule : kStatementRules) {
         if (m.is(0, rule)) {

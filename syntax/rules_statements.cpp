@@ -7,7 +7,7 @@ namespace {
 const GrammarRuleRow kRules[] = {
     {KORVO_RULE_ROW(Statement),
      R"~(SynchronizedBlock | IfStatement | ForEachStatement | ForToStatement | ForStatement | WhileStatement)~"
-     R"~( | DoWhileStatement | SwitchStatement | TryStatement | DeclarationStatement | MethodDefinition)~"
+     R"~( | DoWhileStatement | SwitchStatement | TryStatement | MethodDefinition | DeclarationStatement)~"
      R"~( | (ClassDeclaration | Expression | "break" | "continue" | ThrowStatement | ReturnStatement) ";")~",
      R"~(3 at ";")~"},
     // The hint on a missing "{" is left before the single statement is tried.

@@ -71,13 +71,28 @@ TEST(GrammarStatements, HintsWhereTheStatementStops) {
     EXPECT_TRUE(hasHint(inBody("for (;;);"), SyntaxHint::MissingLeftBrace));
 }
 
-// A plain nested method (type, name) is taken by the variable declaration
-// tried before it, whose reduction cannot be undone; a leading modifier or
-// calling convention keeps the declaration from matching.
-TEST(GrammarStatements, NestedMethodNeedsALeadingModifier) {
-    EXPECT_FALSE(accepts(inBody("int g() { }")));
+// A nested method (a method definition as a statement, no ";" after it)
+// is tried before the variable declaration, whose reduction of type and
+// name could not be undone: tried after it, a plain one (type, name) would
+// find no type to start from. A declaration stays a declaration, and a
+// declaration that stops early still hints its missing ";".
+TEST(GrammarStatements, NestedMethodIsAStatement) {
+    EXPECT_TRUE(accepts(inBody("int g() { }")));
+    EXPECT_TRUE(accepts(inBody("int g(int b) { return b + 1; } return a;")));
+    EXPECT_TRUE(accepts(inBody("List<int> g(int[] b) { return null; }")));
     EXPECT_TRUE(accepts(inBody("static final int g() { }")));
     EXPECT_TRUE(accepts(inBody("<T> T g(T t) { return t; }")));
+    EXPECT_FALSE(accepts(inBody("int g() { };")));  // no empty statement after it
+    for (const char* text : {"int a = 1, b;", "List<int> a = g(1);", "static const int N = 5;"}) {
+        const std::string body = inBody(text);
+        GrammarRecognizer recognizer;
+        Tracer tracer(body);
+        recognizer.setObserver(&tracer);
+        ASSERT_TRUE(recognizer.recognize(body.data(), body.size())) << text;
+        EXPECT_EQ(tracer.countOf(RuleId::DeclarationStatement), 1u) << text;
+        EXPECT_EQ(tracer.countOf(RuleId::MethodDefinition), 1u) << text;  // f alone
+    }
+    EXPECT_EQ(firstHint(inBody("int a = 1 return a;")), SyntaxHint::MissingSemicolon);
 }
 
 TEST(GrammarStatements, ForLoopsAreToldApartByTheirHeader) {

@@ -2,8 +2,8 @@
 // Operators on constants are computed while compiling: integer quotients
 // cut toward zero and remainders keep the left operand's sign, shifts of a
 // negative constant fill with its sign, a double or a long on either side
-// widens the other; named constants fold like literals, and each folded
-// value equals what the same operator computes on variables at run time.
+// widens the other; named constants fold like literals. Folding is in 64
+// bits, so it equals the operator on int variables where no int overflows.
 // Each check adds a digit: 1 when it holds, 2 when not.
 class Limits {
     public static const int K = 6 * 7;
