@@ -1,11 +1,12 @@
 // expect-result: 1111111111
 // A template method's call used as the object of a member access (a method
 // called on it, a field read from it) takes its type parameters from its
-// own arguments, in a declaration, an assignment, a return, an argument
-// and an array initialiser alike: the type the whole expression is wanted
-// as is not the call's. Beside it a call that is the value itself still
-// takes its return type's parameter from the wanted type. Each check adds
-// a digit: 1 when it holds, 2 when not.
+// own arguments, in a declaration (`var` too), an assignment (compound
+// too), a cast, a return, an argument and an array initialiser alike: the
+// type the whole expression is wanted as is not the call's. Beside it a
+// call that is the value itself still takes its return type's parameter
+// from the wanted type. Each check adds a digit: 1 when it holds, 2 when
+// not.
 interface Task { int run(); };
 class C0 : Task { public int run() { return 5; } };
 class P {
@@ -36,7 +37,9 @@ int main(String[] args) {
     int k = Util.same(p).twice();                      // 42
     r = digit(r, k == 42);
     k = Util.same(p).twice() + 1;                      // 43
-    r = digit(r, k == 43);
+    k += Util.same(p).twice();                         // 85
+    var v = Util.same(p).twice();                      // 42
+    r = digit(r, k == 85 && v == 42 && (long) Util.same(p).twice() == 42L);
     int ran = Util.make(new C0()).run();               // 5
     H h = new H();
     String s = "abcd";
