@@ -165,8 +165,13 @@ LISTED = {"large_listing"}
 
 def anonymous_copies(n):
     # One anonymous class written in a static template method, copied once
-    # per instance: n classes passed make n instances, each copy named
+    # per instance: each class passed makes an instance, each copy named
     # apart from the copies before it ("$2", "$3", ...) in the same table.
+    # A copy is a class, an instance and a class with a method made from
+    # it, so the size given counts ten per copy: the default sizes make
+    # 1,000 and 10,000 copies (100,000 would take a gigabyte, and its count
+    # under valgrind many minutes).
+    n //= 10
     classes = "".join(f"class C{i} {{ public int id() {{ return {i % 100}; }} }};\n" for i in range(n))
     maker = ("class Task {\n    public int run() { return 0; }\n};\n"
              "class Maker {\n    public static <T> Task make(T value) {\n"
