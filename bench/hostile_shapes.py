@@ -6,11 +6,12 @@ Each shape is one program that grows along one axis only: a long constant
 string sum, many instances of one template, a long inheritance chain (in
 order and reversed), many overloads of one method, a long switch (its case
 values rising, and falling where a hash of them would collide), many
-static fields, a long constant array, two self-growing template shapes
-that must end in an error, and two refused programs of many errors (unknown
-base classes, unknown identifiers), each error offering near misses. Every
-run is bounded (address space and wall time): a shape that breaks a bound
-shows its exit status instead of figures.
+static fields, a long constant array, the copies of an anonymous class
+that the instances of one template method make, two self-growing template
+shapes that must end in an error, and two refused programs of many errors
+(unknown base classes, unknown identifiers), each error offering near
+misses. Every run is bounded (address space and wall time): a shape that
+breaks a bound shows its exit status instead of figures.
 
 Two shapes weigh the memory a program keeps per class: many one-method
 classes, compiled, and the listing (-d) of their image.
@@ -162,6 +163,24 @@ def large_listing(n):
 # compiling it: the image is compiled before the runs, untimed.
 LISTED = {"large_listing"}
 
+def anonymous_copies(n):
+    # One anonymous class written in a static template method, copied once
+    # per instance: each class passed makes an instance, each copy named
+    # apart from the copies before it ("$2", "$3", ...) in the same table.
+    # A copy is a class, an instance and a class with a method made from
+    # it, so the size given counts ten per copy: the default sizes make
+    # 1,000 and 10,000 copies (100,000 would take a gigabyte, and its count
+    # under valgrind many minutes).
+    n //= 10
+    classes = "".join(f"class C{i} {{ public int id() {{ return {i % 100}; }} }};\n" for i in range(n))
+    maker = ("class Task {\n    public int run() { return 0; }\n};\n"
+             "class Maker {\n    public static <T> Task make(T value) {\n"
+             "        return new Task() {\n            public int run() { return value.id(); }\n        };\n"
+             "    }\n};\n")
+    calls = "".join(f"        sum += Maker.make(new C{i}()).run();\n" for i in range(n))
+    return classes + maker + MAIN % f"        int sum = 0;\n{calls}        _system_.consoleWrite(\"\" + sum);\n"
+
+
 def unknown_bases(n):
     # Refused: every class derives from a base nobody declared, each error
     # asking for the near misses among the classes declared before it. The
@@ -196,6 +215,7 @@ SHAPES = {
     "template_base_recursion": (template_base_recursion, 1),
     "one_method_classes": (one_method_classes, 0),
     "large_listing": (large_listing, 0),
+    "anonymous_copies": (anonymous_copies, 0),
     "unknown_bases": (unknown_bases, 1),
     "unknown_identifiers": (unknown_identifiers, 1),
 }

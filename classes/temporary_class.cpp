@@ -2,6 +2,7 @@
 // declared and compiled where the expression stands. It may capture the
 // locals of the enclosing function; its name is made from the position of
 // the expression.
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -49,10 +50,18 @@ bool inTemplateInstance(const CompileContext& context) {
 // compiled.
 void nameApartFromEarlierInstances(CompileContext& context, model::ClassObject& klass, bool isStatic) {
     if (!inTemplateInstance(context)) return;
-    const std::string base(klass.name.view());
     ScopeChain& scopes = context.lookup().scopes();
-    for (uint32_t copy = 2; scopes.classNameTaken(klass.name.view(), klass, isStatic); ++copy)
-        klass.setName(base + "$" + std::to_string(copy));
+    if (!scopes.classNameTaken(klass.name.view(), klass, isStatic)) return;
+    const std::string base(klass.name.view());
+    const auto numbered = [&](uint32_t copy) { return base + "$" + std::to_string(copy); };
+    const void* scope = scopes.records.empty() ? nullptr : scopes.innermostClass();
+    uint32_t& last = declarationState(context).anonymousCopies[{scope, isStatic, base}];
+    // Every number below the last one given is taken; one that is not
+    // means the key's class went and another took its place.
+    uint32_t copy = last > 2 && !scopes.classNameTaken(numbered(last - 1), klass, isStatic) ? 2 : std::max(last, 2u);
+    while (scopes.classNameTaken(numbered(copy), klass, isStatic)) ++copy;
+    last = copy;
+    klass.setName(numbered(copy));
 }
 
 }  // namespace

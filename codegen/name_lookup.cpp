@@ -80,6 +80,7 @@ void NameLookup::reset() {
     globalTemplates_.clear();
     receiver_.reset();
     receiverStack_.clear();
+    receiverFence_ = 0;
     for (auto& [name, entry] : referencedPackages_)
         if (entry.package) model::detachObjectRef(entry.package);
     referencedPackages_.clear();

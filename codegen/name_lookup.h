@@ -145,6 +145,35 @@ public:
         NameLookup& lookup_;
     };
 
+    // The expected type a template method's call may bind its return
+    // type's parameter to, and that a call waits for when there is none
+    // yet: the expected type, unless it is expected of an expression
+    // around the object of a member access (whose type is its own).
+    const qestl::SmartPtr& typeForInference() const {
+        static const qestl::SmartPtr none;
+        return receiverStack_.size() > receiverFence_ ? receiver_ : none;
+    }
+
+    // Compiles the object of a member access: until the end of its scope the
+    // type expected around it is out of template inference's reach (names
+    // are still looked up in it), and no call waits for one. A type
+    // expected inside the object (a cast's) counts as ever.
+    class ObjectTypeOwn {
+    public:
+        explicit ObjectTypeOwn(NameLookup& lookup)
+            : lookup_(lookup), savedFence_(lookup.receiverFence_), flag_(lookup.pushFlag(0)) {
+            lookup.receiverFence_ = lookup.receiverStack_.size();
+        }
+        ~ObjectTypeOwn() { lookup_.receiverFence_ = savedFence_; }
+        ObjectTypeOwn(const ObjectTypeOwn&) = delete;
+        ObjectTypeOwn& operator=(const ObjectTypeOwn&) = delete;
+
+    private:
+        NameLookup& lookup_;
+        size_t savedFence_;
+        FlagGuard flag_;
+    };
+
     // No type is expected until the end of its scope.
     class ExpectedTypeHidden {
     public:
@@ -202,6 +231,9 @@ private:
     uint64_t generation_ = 0;
     qestl::SmartPtr receiver_;
     std::vector<qestl::SmartPtr> receiverStack_;
+    // The depth of receiverStack_ at the innermost ObjectTypeOwn: the
+    // expected types pushed before it are not the object's.
+    size_t receiverFence_ = 0;
     std::vector<uint8_t> flagStack_;
     uint8_t valueContext_ = 0;
     const qestl::HashedText* hashedAhead_ = nullptr;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -70,6 +72,13 @@ public:
     // The class-pass schedule of the innermost scope being declared (not
     // owned), each linking to the one around it.
     declare::ClassPassSchedule* innermostSchedule = nullptr;
+    // The last "$N" number given to a copy of an anonymous class that a
+    // template method's instances make, by the class it was declared in
+    // (null: the global scope), whether as a static member, and its
+    // position's name. A name once taken stays taken, so the next copy
+    // looks on from there: looking from 2 each time, 10,000 copies asked
+    // for 50 million names. The class is only a key, never read.
+    std::map<std::tuple<const void*, bool, std::string>, uint32_t> anonymousCopies;
 };
 
 inline DeclarationState& declarationState(CompileContext& context) { return context.passState<DeclarationState>(); }

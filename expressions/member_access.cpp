@@ -82,6 +82,11 @@ bool resolveObjectMember(CompileContext& context, const StatementNode& objectNod
     } else if (given != nullptr) {
         owners = *given;
     } else {
+        // The object's type is its own, not the one the whole expression is
+        // wanted as: a template method's call in it binds its parameters
+        // from its arguments, at once, rather than from (or waiting for)
+        // the declaration or assignment around it.
+        NameLookup::ObjectTypeOwn own(context.lookup());
         compileStatement(context, objectNode, false);
         context.lookup().takeResults(owners);
     }

@@ -210,14 +210,13 @@ void instantiateInferred(CompileContext& context, const StatementNode& call, con
     // The wanted type binds the return type's parameter first, when it
     // meets the constraint; when it does not, the arguments decide (and
     // report the constraint once).
-    if (context.lookup().receiver()) {
+    if (const qestl::SmartPtr& wanted = context.lookup().typeForInference()) {
         const auto constraint = bindings.constraints.find(returnText);
         const bool fits = constraint == bindings.constraints.end() ||
-                          model::convertible(&context, model::asObject(context.lookup().receiver()), constraint->second,
-                                             true);
+                          model::convertible(&context, model::asObject(wanted), constraint->second, true);
         for (const StatementNode& parameter : parameters->operands)
             if (fits && parameter && parameter->text.view() == returnText)
-                checkTemplateArgumentBase(bindings, context, returnText, context.lookup().receiver());
+                checkTemplateArgumentBase(bindings, context, returnText, wanted);
     }
     for (size_t i = 0; i < view.parameterCount() && i < arguments.size(); ++i) {
         const std::string_view written = typeText(view.parameterType(i));
@@ -341,7 +340,7 @@ bool compileTemplateMethodCall(CompileContext& context, const StatementNode& nod
                                IRValueListArray& arguments) {
     // Inside a value whose receiving type is not known yet, a call of
     // template methods alone waits for it.
-    if (context.lookup().valueContext() != 0 && !context.lookup().receiver()) {
+    if (context.lookup().valueContext() != 0 && !context.lookup().typeForInference()) {
         bool templatesOnly = true;
         for (const IRResult& candidate : candidates) templatesOnly = templatesOnly && isTemplateMethod(candidate);
         if (templatesOnly) {
