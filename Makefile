@@ -115,6 +115,9 @@ bench: setup
 	python3 bench/compare_compilers.py --bin build-bench --million
 	@echo "== hostile shapes at two sizes: work and peak memory must grow linearly"
 	python3 bench/hostile_shapes.py --bin build-bench
+	@echo "== instructions by phase (callgrind): hello world and the varied program"
+	@if command -v valgrind >/dev/null; then python3 bench/phase_instructions.py --korvo build-bench/korvo --lines 10000,100000; \
+	else echo "valgrind is not installed: no counts"; fi
 
 fuzz: setup
 	@command -v clang++ >/dev/null || { $(SUDO) apt-get install -y clang; }
