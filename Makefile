@@ -4,7 +4,7 @@
 # `cmake --preset asan` makes the same tree as `make test`.
 
 PACKAGES := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
-            zlib1g-dev liblzma-dev libpcre2-dev python3 pkg-config xz-utils zip time
+            zlib1g-dev liblzma-dev libpcre2-dev libdeflate-dev python3 pkg-config xz-utils zip time
 # The runtime-stub toolchains and the format checkers. A stub whose toolchain
 # is missing is simply not stored, and the tests that need a tool skip, so a
 # failed install of these is reported but does not stop the build.
@@ -115,6 +115,9 @@ bench: setup
 	python3 bench/compare_compilers.py --bin build-bench --million
 	@echo "== hostile shapes at two sizes: work and peak memory must grow linearly"
 	python3 bench/hostile_shapes.py --bin build-bench
+	@echo "== instructions by phase (callgrind): hello world and the varied program"
+	@if command -v valgrind >/dev/null; then python3 bench/phase_instructions.py --korvo build-bench/korvo --lines 10000,100000; \
+	else echo "valgrind is not installed: no counts"; fi
 
 fuzz: setup
 	@command -v clang++ >/dev/null || { $(SUDO) apt-get install -y clang; }

@@ -33,8 +33,18 @@ memory: below 1 is leaner) and the growth from step to step (a linear
 compiler grows about 10x per step). The sizes run in turn, every compiler on
 both programs at one size before the next size.
 
+With --rounds N, korvo and the peers take turns N times on the varied
+program at each size, each run through /usr/bin/time for its peak: printed
+are the medians and korvo's CPU and peak memory a line over each peer's,
+taken round by round (the ratio holds while a busy machine's speed drifts).
+Hello's ratio to luac is printed both as the ratio of the medians and as the
+median of the pairs' ratios. The goal's two runs:
+  compare_compilers.py --bin build --programs hello
+  compare_compilers.py --bin build --programs varied --sizes 10000,100000 --million --peers mcs --rounds 5
+
 Usage: compare_compilers.py --bin BUILD_DIR [--korvo KORVO] [--sizes 10000,100000]
                             [--million] [--programs hello,repeated,varied]
+                            [--peers javac,mcs,luac] [--rounds N]
 --korvo times another korvo binary (the one of another tree) with the bench
 tools of BUILD_DIR. One run, one machine: compare the ratios, not the
 absolute figures.
@@ -237,6 +247,7 @@ def compare_hello(tools, work, gap):
     """tools: (name, command, output) of korvo first; the runs take turns,
     each `gap` seconds after the one before."""
     samples = {name: [] for name, _, _ in tools}
+    paired = {name: [] for name, _, _ in tools}  # one entry a round, None for a failed run
     for _ in range(HELLO_RUNS):
         for name, command, output in tools:
             if os.path.exists(output):
@@ -244,6 +255,7 @@ def compare_hello(tools, work, gap):
             if gap > 0:
                 time.sleep(gap)
             result = run_alone(command, work)
+            paired[name].append(result)
             if result:
                 samples[name].append(result)
     if gap > 0:
@@ -263,6 +275,12 @@ def compare_hello(tools, work, gap):
             theirs = medians[name]
             print("hello     %s / %s: cpu x%.2f, minor faults x%.2f" % (tools[0][0], name, mine[0] / theirs[0],
                                                                        mine[1] / theirs[1]))
+            # Taken pair by pair, the ratio holds while the machine's speed
+            # drifts from one pair to the next.
+            pairs = [a[0] / b[0] for a, b in zip(paired[tools[0][0]], paired[name]) if a and b and b[0] > 0]
+            if pairs:
+                print("hello     %s / %s: cpu x%.2f, median of %d paired runs" % (tools[0][0], name, median(pairs),
+                                                                             len(pairs)))
 
 
 def main():
@@ -274,7 +292,13 @@ def main():
                         help="seconds each hello run waits first (fresh pages on a virtual machine)")
     parser.add_argument("--million", action="store_true", help="also run at 1M lines")
     parser.add_argument("--programs", default=",".join(PROGRAMS))
+    parser.add_argument("--peers", help="the peers to time, comma-separated (default: every one installed)")
+    parser.add_argument("--rounds", type=int, default=1,
+                        help="times korvo and the peers take turns on the varied program (medians and "
+                             "round-by-round ratios)")
     args = parser.parse_args()
+    if args.rounds < 1:
+        parser.error("--rounds must be at least 1")
     binary = os.path.abspath(args.bin)
     sizes = [int(s) for s in args.sizes.split(",")] + ([1000000] if args.million else [])
     programs = args.programs.split(",")
@@ -293,12 +317,15 @@ def main():
 
         rows = []  # (program, tool, size, lines, seconds, peak, output bytes)
 
-        def measure(program, tool, size, lines, command, output):
+        def clear(output):
             if os.path.isdir(output):
                 shutil.rmtree(output)
                 os.mkdir(output)
             elif os.path.exists(output):
                 os.remove(output)
+
+        def measure(program, tool, size, lines, command, output):
+            clear(output)
             result = run(command, work)
             if result:
                 seconds, peak = result
@@ -306,6 +333,38 @@ def main():
                 rows.append((program, tool, size, lines, seconds, peak, written))
                 print("%-9s %-18s %9d %9.3f %12.0f %10.0f %12d" % (program, tool, lines, seconds, lines / seconds,
                                                                    peak / lines, written), flush=True)
+
+        def measure_in_turn(program, size, entries):
+            """entries: (tool, lines, command, output), korvo first. With
+            --rounds above 1 they take turns that many times: a row holds the
+            medians of CPU and peak, and korvo's ratio to each peer is also
+            taken round by round."""
+            if args.rounds == 1:
+                for entry in entries:
+                    measure(program, entry[0], size, *entry[1:])
+                return
+            runs = {tool: [] for tool, _, _, _ in entries}
+            for _ in range(args.rounds):
+                for tool, _, command, output in entries:
+                    clear(output)
+                    runs[tool].append(run(command, work))
+            for tool, lines, _, output in entries:
+                done = [r for r in runs[tool] if r]
+                if not done:
+                    continue
+                seconds, peak = median([r[0] for r in done]), median([r[1] for r in done])
+                written = output_bytes(output)
+                rows.append((program, tool, size, lines, seconds, peak, written))
+                print("%-9s %-18s %9d %9.3f %12.0f %10.0f %12d  median of %d" %
+                      (program, tool, lines, seconds, lines / seconds, peak / lines, written, len(done)), flush=True)
+            mine_tool, mine_lines = entries[0][0], entries[0][1]
+            for tool, lines, _, _ in entries[1:]:
+                pairs = [(a, b) for a, b in zip(runs[mine_tool], runs[tool]) if a and b]
+                if pairs:
+                    cpu = median([(a[0] / mine_lines) / (b[0] / lines) for a, b in pairs])
+                    peak = median([(a[1] / mine_lines) / (b[1] / lines) for a, b in pairs])
+                    print("%-9s %s / %s at %d lines, per line, median of %d rounds: cpu x%.2f, peak memory x%.2f" %
+                          (program, mine_tool, tool, size, len(pairs), cpu, peak), flush=True)
 
         korvo = os.path.abspath(args.korvo) if args.korvo else os.path.join(binary, "korvo")
         probe = os.path.join(binary, "korvo-probe")
@@ -329,6 +388,13 @@ def main():
         for tool, found, _, _, _, _ in peers:
             if not found:
                 print("%-18s not installed" % tool)
+        if args.peers is not None:
+            # The others are left out of the two programs (hello keeps luac).
+            wanted = [p for p in args.peers.split(",") if p]
+            unknown = [p for p in wanted if p not in [peer[0] for peer in peers]]
+            if unknown:
+                parser.error("unknown peer(s) in --peers: %s" % ", ".join(unknown))
+            peers = [peer if peer[0] in wanted else (peer[0], None) + peer[2:] for peer in peers]
 
         if "hello" in programs:
             hello = [("korvo -c", [korvo, "-c", os.path.abspath(HELLO_KORVO), "-o", image], image)]
@@ -356,11 +422,12 @@ def main():
             if "varied" in programs:
                 texts = varied_program.generate(size)
                 path, lines = write("varied%d.k" % size, texts["korvo"])
-                measure("varied", "korvo -c", size, lines, [korvo, "-c", path, "-o", image], image)
+                entries = [("korvo -c", lines, [korvo, "-c", path, "-o", image], image)]
                 for tool, found, language, name, command, output in peers:
                     if found and language:
                         peer_path, peer_lines = write(name, texts[language])
-                        measure("varied", tool, size, peer_lines, command(peer_path), output)
+                        entries.append((tool, peer_lines, command(peer_path), output))
+                measure_in_turn("varied", size, entries)
                 if os.path.exists(probe):
                     measure("varied", "korvo-probe check", size, lines, [probe, "check", path],
                             os.path.join(work, "none"))
