@@ -148,16 +148,18 @@ public:
     // The expected type a template method's call may bind its return
     // type's parameter to, and that a call waits for when there is none
     // yet: the expected type, unless it is expected of an expression
-    // around the object of a member access (whose type is its own).
+    // around the object of a member access or the array of a subscript
+    // (whose type is its own).
     const qestl::SmartPtr& typeForInference() const {
         static const qestl::SmartPtr none;
         return receiverStack_.size() > receiverFence_ ? receiver_ : none;
     }
 
-    // Compiles the object of a member access: until the end of its scope the
-    // type expected around it is out of template inference's reach (names
-    // are still looked up in it), and no call waits for one. A type
-    // expected inside the object (a cast's) counts as ever.
+    // Compiles the object of a member access, or the array of a subscript:
+    // until the end of its scope the type expected around it is out of
+    // template inference's reach (names are still looked up in it), and no
+    // call waits for one. A type expected inside the object (a cast's)
+    // counts as ever.
     class ObjectTypeOwn {
     public:
         explicit ObjectTypeOwn(NameLookup& lookup)

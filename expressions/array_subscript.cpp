@@ -69,8 +69,15 @@ uint32_t compileElementLoad(CompileContext& context, const StatementNode& node) 
     context.lookup().clearResults();
     compileStatement(context, indexNode, false);
     context.lookup().takeResults(indexValues);
-    compileStatement(context, arrayNode, false);
-    context.lookup().takeResults(arrayValues);
+    {
+        // The array is subscripted, as an object is accessed: its type is
+        // its own, and what the whole expression is wanted as is its
+        // element's, so a template method's call here binds its parameters
+        // from its arguments.
+        NameLookup::ObjectTypeOwn own(context.lookup());
+        compileStatement(context, arrayNode, false);
+        context.lookup().takeResults(arrayValues);
+    }
     if (context.diagnostics().hasErrors()) return 0;
     if (arrayValues.empty()) {
         reportUndefined(context, arrayNode);
