@@ -62,14 +62,22 @@ contains, size, clear, addAll, for-each with break and continue, List and
 Map iterators, Map put, [], get, remove, containsKey and setValue (a
 Map's walks sum what they see: their order is the runtime's); String
 methods (searches, counts, compare by its sign, case, replace, substring,
-charAt, [], parseInt) and a StringBuffer appended and inserted into;
+charAt, [], parseInt, and after the rest: equalsIgnoreCase,
+countStringIgnoreCase, trim, ltrim and rtrim of texts padded with spaces,
+append, insert, getBytes, String.fill) and a StringBuffer appended and
+inserted into (and after the rest read as a String is, and changed in
+place by replace, upper, lower and appendFill); after the rest too, a
+Vector's removeRange, a Map's find of a key it holds, a List iterator's
+get and set, and a List of Strings or items removing by position;
 generic classes of the program's own (a stack with a private nested node
 class and a nested walker, a queue, a template deriving from the stack,
 one deriving from a Vector or a List), template functions and methods,
 static and instance, given ints, Strings and items. Every value read is
 folded into the result; nothing depends on what the library leaves to
 the runtime (no String.compare beyond its sign, no hash, no container
-changed while a for-each walks it, ASCII only).
+changed while a for-each walks it, no charAt past the end, no Map key
+missing where it is looked for, no blank but spaces where a trim stops,
+no fill with the character 0, ASCII only).
 --with-derived-container-loops (with --with-library) walks the template
 deriving from a Vector or a List by `for (T e : this)` and from outside by
 a for-each over it; without it those walks go by index or through a
@@ -2636,11 +2644,246 @@ class Library:
             line, run = self.folded("u.same(%s, %s)" % (ta, tb), same)
             return [line], run
 
+    # More of the library's methods: Strings that ignore case, trim, append,
+    # insert, give their bytes or are filled; the StringBuffer read and
+    # changed in place; a Vector's ranges, a Map's entries found, a List's
+    # iterator reading and writing and a List removing at a position.
+    def method_unit(self):
+        """One function over s0, a StringBuffer, a Vector, a List and a Map:
+        (lines, name, fn)."""
+        r = self.r
+        names = ["k", "j"]
+        ve, le = r.choice(["int", "String"]), r.choice(["String", "CItem"])
+        kt, vt = r.choice(["int", "String"]), r.choice(["int", "String"])
+        types = {"v": ("Vector", ve), "l": ("List", le), "m": ("Map", kt, vt)}
+        body, runs = [], []
+        for _ in range(r.randrange(6, 8 + self.g.size)):
+            text, run = self.method_statement(names, types)
+            body += text
+            runs.append(run)
+        sb0 = r.choice(WORDS)
+        lines = ["int cbyte(byte[] b, int n) {", "    if (b.length == 0) return -1;",
+                 "    return b[n % b.length];", "}",
+                 "int cmeth(int x, int y) {", "    int k = x;", "    int j = y;", "    int acc = 0;",
+                 "    String s0 = \"k1\";", "    StringBuffer sb = new StringBuffer(\"%s\");" % sb0,
+                 "    CItem it0 = new CItem(2, \"a\");", "    CItem it1 = new CItem(-3, \"bc\");"]
+        lines += ["    %s %s = new %s();" % (type_name(t), n, type_name(t)) for n, t in sorted(types.items())]
+        lines += ["    " + t for t in body]
+        lines += ["    return acc + v.size() * 3 + l.size() * 5 + m.size() * 7 + cstr(sb.toString()) * 11"
+                  " + cstr(s0) * 13;", "}"]
+
+        def fn(x, y):
+            env = {"k": x, "j": y, "acc": 0, "s0": "k1", "sb": sb0, "it0": Item(2, "a"), "it1": Item(-3, "bc"),
+                   "v": [], "l": [], "m": {}}
+            for run in runs:
+                run(env)
+            return wrap(env["acc"] + len(env["v"]) * 3 + len(env["l"]) * 5 + len(env["m"]) * 7
+                        + text_hash(env["sb"]) * 11 + text_hash(env["s0"]) * 13)
+        return lines, "cmeth", fn
+
+    def method_statement(self, names, types):
+        """A statement of method_unit's function."""
+        r = self.r
+        form = r.randrange(16)
+        if form <= 4:
+            text, f = self.method_query(names)
+            line, run = self.folded(text, f)
+            return [line], run
+        if form <= 7:
+            return self.buffer_change(names)
+        if form == 8:
+            return self.string_statement(names)
+        return self.container_method(names, types, form - 9)
+
+    def method_query(self, names):
+        """An int from the Strings' and the buffer's methods."""
+        r = self.r
+        ts, fs = self.string(names)
+        word, c = r.choice(SEARCHES), r.choice(CHARS)
+        form = r.randrange(15)
+        if form == 0:
+            # The other text, or the same one in another case.
+            tt, ft = self.string(names)
+            if r.randrange(2):
+                how = r.choice(["upper", "lower"])
+                tt, ft = "%s.%s()" % (ts, how), (lambda env: getattr(fs(env), how)())
+            return ("cbit(%s.equalsIgnoreCase(%s))" % (ts, tt),
+                    lambda env: 1 if fs(env).lower() == ft(env).lower() else 2)
+        if form == 1:
+            return ("%s.countStringIgnoreCase(\"%s\")" % (ts, word),
+                    lambda env: fs(env).lower().count(word.lower()))
+        if form == 2:
+            # Only spaces around: which other characters are blank is the runtime's.
+            left, right = " " * r.randrange(3), " " * r.randrange(3)
+            how, flag = r.choice(["trim", "ltrim", "rtrim"]), r.choice(["true", "false"])
+            cut = {"trim": str.strip, "ltrim": str.lstrip, "rtrim": str.rstrip}[how]
+            return ("cstr((\"%s\" + %s + \"%s\").%s(%s))" % (left, ts, right, how, flag),
+                    lambda env: text_hash(cut(left + fs(env) + right, " ")))
+        if form == 3:
+            if r.randrange(2):
+                tv, fv = self.string(names)
+            else:
+                tv, fn = self.number(names)
+                fv = lambda env: str(fn(env))  # noqa: E731
+            return "cstr(%s.append(%s))" % (ts, tv), (lambda env: text_hash(fs(env) + fv(env)))
+        if form == 4:
+            tn, fn = self.number(names, True)
+            tv, fv = self.string(names)
+
+            def inserted(env):
+                s = fs(env)
+                at = fn(env) % (len(s) + 1)
+                return text_hash(s[:at] + fv(env) + s[at:])
+            return "cstr(%s.insert(%s %% (%s.length() + 1), %s))" % (ts, tn, ts, tv), inserted
+        if form == 5:
+            tn, fn = self.number(names, True)
+            return "cstr(String.fill('%s', %s))" % (c, tn), (lambda env: text_hash(c * fn(env)))
+        if form == 6:
+            tn, fn = self.number(names, True)
+            # Its bytes: the length, and one of them when there is one.
+            if r.randrange(2):
+                return "%s.getBytes().length" % ts, (lambda env: len(fs(env)))
+            return ("cbyte(%s.getBytes(), %s)" % (ts, tn),
+                    lambda env: ord(fs(env)[fn(env) % len(fs(env))]) if fs(env) else -1)
+        # The buffer's reads, as a String's.
+        sb = lambda env: env["sb"]  # noqa: E731
+        if form == 7:
+            return "sb.indexOf(\"%s\")" % word, (lambda env: sb(env).find(word))
+        if form == 8:
+            return "sb.lastIndexOf('%s')" % c, (lambda env: sb(env).rfind(c))
+        if form == 9:
+            how = r.choice(["countChar('%s')" % c, "countString(\"%s\")" % word])
+            return "sb.%s" % how, (lambda env: sb(env).count(c if how.startswith("countChar") else word))
+        if form == 10:
+            how = r.choice(["startsWith", "endsWith"])
+            return ("cbit(sb.%s(\"%s\"))" % (how, word),
+                    lambda env: 1 if (str.startswith if how == "startsWith" else str.endswith)(sb(env), word) else 2)
+        if form == 11:
+            tt, ft = self.string(names)
+            if r.randrange(2):
+                return "cbit(sb.equals(%s))" % tt, (lambda env: 1 if sb(env) == ft(env) else 2)
+            op = r.choice(["<", ">"])
+            return ("cbit(sb.compare(%s) %s 0)" % (tt, op),
+                    lambda env: 1 if COMPARE[op]((sb(env) > ft(env)) - (sb(env) < ft(env)), 0) else 2)
+        if form == 12:
+            # Bounds within the text whatever its length (None: its end).
+            lo, hi = r.choice([("sb.length() / 2", None), ("0", "sb.length() / 2"),
+                               ("sb.length() / 3", "sb.length() / 2")])
+            cut = lambda s: s[eval_bound(lo, s):len(s) if hi is None else eval_bound(hi, s)]  # noqa: E731
+            args = lo + ", " + (hi or "sb.length()") if hi or r.randrange(2) else lo
+            return "cstr(sb.substring(%s))" % args, (lambda env: text_hash(cut(sb(env))))
+        return "sb.length()", (lambda env: len(sb(env)))
+
+    def buffer_change(self, names):
+        """The buffer changed in place: the methods give it back."""
+        r = self.r
+        tn, fn = self.number(names, True)
+        form = r.randrange(5)
+        if form == 0:
+            how = r.choice(["sb.charAt(%s %% sb.length())", "sb[%s %% sb.length()]"]) % tn
+            line, run = self.folded(how,
+                                    lambda env: ord(env["sb"][fn(env) % len(env["sb"])]))
+            return ["if (sb.length() > 0) " + line], self.guarded(lambda env: len(env["sb"]) > 0, run)
+        if form == 1:
+            word, new = r.choice(SEARCHES), r.choice(WORDS)
+            call, change = "replace(\"%s\", \"%s\")" % (word, new), (lambda s: s.replace(word, new))
+        elif form == 2:
+            how = r.choice(["upper", "lower"])
+            call, change = "%s()" % how, (lambda s: getattr(s, how)())
+        else:
+            c = r.choice(CHARS)
+            call, change = "appendFill('%s', %s)" % (c, tn), None
+
+        def run(env):
+            env["sb"] = change(env["sb"]) if change else env["sb"] + c * fn(env)
+        if r.randrange(2):
+            return ["sb.%s;" % call], run
+        line, fold = self.folded("sb.%s.length()" % call, lambda env: len(env["sb"]))
+
+        def both(env):
+            run(env)
+            fold(env)
+        return [line], both
+
+    def container_method(self, names, types, form):
+        """A use of v, l or m (types gives theirs) by the form-th way."""
+        r = self.r
+        vec, seq, mp = (lambda env: env["v"]), (lambda env: env["l"]), (lambda env: env["m"])
+        if form <= 1:
+            # Filled first, some of the time.
+            which = r.choice(["v", "l", "m"])
+            t = types[which]
+            if which == "m":
+                (tk, fk), (tv, fv) = self.key(t[1], names), self.value(t[2], names)
+                return ["m.put(%s, %s);" % (tk, tv)], (lambda env: mp(env).__setitem__(fk(env), fv(env)))
+            tv, fv = self.value(t[1], names)
+            i, n = self.fresh("i"), r.randrange(1, 5)
+
+            def run(env):
+                for step in range(n):
+                    env[i] = step
+                    env[which].append(fv(env))
+            return ["for (int %s = 0; %s < %d; %s++) %s.add(%s);" % (i, i, n, i, which, tv)], run
+        tn, fn = self.number(names, True)
+        if form == 2:
+            tc, fc = self.number(names, True)
+            p = self.fresh("p")
+
+            def run(env):
+                at = fn(env) % len(vec(env))
+                del vec(env)[at:at + fc(env) % (len(vec(env)) - at + 1)]
+            return ["if (v.size() > 0) {", "    int %s = %s %% v.size();" % (p, tn),
+                    "    v.removeRange(%s, %s %% (v.size() - %s + 1));" % (p, tc, p), "}"], \
+                self.guarded(lambda env: len(vec(env)) > 0, run)
+        if form == 3:
+            kt, vt = types["m"][1:]
+            tk, fk = self.key(kt, names)
+            f = self.fresh("f")
+            how = r.choice(["getKey", "getValue"])
+            line, run = self.folded(*self.fold(vt if how == "getValue" else kt, "%s.%s()" % (f, how),
+                                               lambda env: env[f]))
+
+            def found(env):
+                key = fk(env)
+                if key in mp(env):
+                    env[f] = mp(env)[key] if how == "getValue" else key
+                    run(env)
+            return ["if (m.containsKey(%s)) {" % tk,
+                    "    Map.Iterator<%s, %s> %s = m.find(%s);" % (kt, vt, f, tk),
+                    "    " + line, "}"], found
+        if form == 4:
+            e = types["l"][1]
+            t = self.fresh("t")
+            tv, fv = self.value(e, names)
+            line, fold = self.folded(*self.fold(e, "%s.get()" % t, lambda env: env[t]))
+
+            def walk(env):
+                items = seq(env)
+                for at in range(len(items)):
+                    env[t] = items[at]
+                    fold(env)
+                    if at % 2 == 0:
+                        items[at] = fv(env)
+            n = self.fresh("n")
+            return ["List.Iterator<%s> %s = l.iterator();" % (e, t), "int %s = 0;" % n,
+                    "while (%s.hasNext()) {" % t, "    " + line,
+                    "    if (%s %% 2 == 0) %s.set(%s);" % (n, t, tv), "    %s++;" % n, "    %s.next();" % t, "}"], walk
+        if form == 5:
+            def run(env):
+                del seq(env)[fn(env) % len(seq(env))]
+            return ["if (l.size() > 0) l.remove(%s %% l.size());" % tn], \
+                self.guarded(lambda env: len(seq(env)) > 0, run)
+        which = r.choice(["v", "l", "m"])
+        line, run = self.folded("%s.size()" % which, lambda env: len(env[which]))
+        return [line], run
+
     def units(self):
         """The library's units and the function that sums them: (lines, name, fn)."""
         r = self.r
         units = [self.container_unit(s) for s in range(1, 1 + r.randrange(1, 3))]
         units += [self.generic_unit(s) for s in range(1, 1 + r.randrange(1, 3))]
+        # Drawn after the others, so that what they draw stays as it was.
+        units.append(self.method_unit())
         out, value = self.g.gathered(units, "libTest", 7)
         return LIBRARY_CLASSES + out, value
 
