@@ -88,14 +88,19 @@ def run_changed(image, data, at, index, operand):
     return run_bytes(image, changed)
 
 
-def run_bytes(image, data):
-    """Runs the image written with these bytes."""
-    with open(image, "wb") as f:
-        f.write(data)
+def run_image(image):
+    """("result", value), or ("stop", why) where the evaluator stops."""
     try:
         return image_eval.evaluate(image)
     except image_eval.EvalError as error:
         return ("stop", str(error))
+
+
+def run_bytes(image, data):
+    """Runs the image written with these bytes."""
+    with open(image, "wb") as f:
+        f.write(data)
+    return run_image(image)
 
 
 def check_element_types(image, data, failures):
@@ -141,12 +146,7 @@ def check_initialiser_lengths(image, data, failures):
     record = after + ops[2][2]
     changed = bytearray(data)
     struct.pack_into("<q", changed, record + 20, len(data))
-    with open(image, "wb") as f:
-        f.write(changed)
-    try:
-        got = image_eval.evaluate(image)
-    except image_eval.EvalError as error:
-        got = ("stop", str(error))
+    got = run_bytes(image, changed)
     if got[0] != "stop" or "past the image's end" not in got[1]:
         failures.append("a resource longer than the image: %s %s" % got)
 
@@ -231,12 +231,7 @@ def check_lock_given_back(korvo, work, failures):
         at = after
     changed = bytearray(data)
     struct.pack_into("<I", changed, at, 8)  # setef: no operands, does nothing here
-    with open(image, "wb") as f:
-        f.write(changed)
-    try:
-        got = image_eval.evaluate(image)
-    except image_eval.EvalError as error:
-        got = ("stop", str(error))
+    got = run_bytes(image, changed)
     if got[0] != "stop" or "1 locks held (0 at the call)" not in got[1]:
         failures.append("an unlock that does nothing: %s %s" % got)
 
@@ -284,19 +279,11 @@ def check_unmodelled(korvo, work, failures):
     with open(os.path.join(work, EMBEDDED[0]), "wb") as f:
         f.write(EMBEDDED[1])
     for body, stop in UNMODELLED:
-        image, _ = compile_source(korvo, work, b"int main(String[] args) { " + body + b" }\n")
-        try:
-            got = image_eval.evaluate(image)
-        except image_eval.EvalError as error:
-            got = ("stop", str(error))
+        got = run_image(compile_source(korvo, work, b"int main(String[] args) { " + body + b" }\n")[0])
         if got[0] != "stop" or stop not in got[1]:
             failures.append("%s: expected a stop saying %r, got %s %s" % (body.decode(), stop, *got))
     for body, result in ENTRIES_KEPT:
-        image, _ = compile_source(korvo, work, b"int main(String[] args) { " + body + b" }\n")
-        try:
-            got = image_eval.evaluate(image)
-        except image_eval.EvalError as error:
-            got = ("stop", str(error))
+        got = run_image(compile_source(korvo, work, b"int main(String[] args) { " + body + b" }\n")[0])
         if got != ("result", result):
             failures.append("%s: expected result %d, got %s %s" % (body.decode(), result, *got))
 
