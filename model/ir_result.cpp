@@ -42,6 +42,12 @@ ObjectStateMap::Entry* ObjectStateMap::find(const IRObject* object) {
 
 bool ObjectStateMap::contains(const IRObject* object) const { return const_cast<ObjectStateMap*>(this)->find(object); }
 
+namespace {
+
+constexpr size_t kFirstCodeRoom = 4;
+
+}  // namespace
+
 qestl::SmartPtr IRResult::appendInstruction(qestl::SmartPtrVector& list, const cbircode& templ,
                                             const qestl::SmartPtr& ownerFunction, const NodeHandle& node) {
     qestl::SmartPtr copy = adoptLive(new cbircode(templ));
@@ -62,6 +68,9 @@ void IRResult::appendInstruction(qestl::SmartPtrVector& list, qestl::SmartPtr&& 
         return;
     }
     record->setSource(ownerFunction, node);
+    // A value's code is a few instructions: room for four at the first
+    // spares the list's growing through one and three.
+    if (list.capacity() == 0) list.reserve(kFirstCodeRoom);
     list.pushBack(std::move(made));
 }
 
