@@ -111,6 +111,8 @@ void fillMethodRecord(model::BuiltinMethodDecl& record, ModelContext& context, c
     record.newInTable = false;
     record.unlistedUntilAsked = false;
     record.unlistedLinkName = false;
+    // A text that names a parameter twice does not read.
+    record.distinctParameterNames = true;
 }
 
 namespace {
