@@ -237,7 +237,7 @@ bool readMethod(LineReader& r, MemberText::Storage& out, uint32_t line) {
             if (!r.type(t, "a thrown class")) return false;
             if (t.arrayDepth != 0) return r.fail("a thrown class is not an array");
             if (m.thrownCount == UINT16_MAX) return r.fail("too many thrown classes");
-            out.thrown.push_back(t.name);
+            out.thrown.push_back(t);
             ++m.thrownCount;
         } while (r.accept(','));
     }
