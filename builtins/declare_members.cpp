@@ -101,8 +101,8 @@ void fillMethodRecord(model::BuiltinMethodDecl& record, ModelContext& context, c
             },
             bound.empty() ? parameter.number : uint16_t{0}));
     }
-    for (std::string_view thrown : text.thrownOf(method))
-        model::insertThrownClass(record.thrown, resolveMemberType(context, names, bound, MemberType{thrown}));
+    for (const MemberType& thrown : text.thrownOf(method))
+        model::insertThrownClass(record.thrown, resolveMemberType(context, names, bound, thrown));
     record.nativeBody = !method.isAbstract;
     record.isStatic = method.isStatic;
     record.nonVirtual = method.isFinal;
@@ -111,6 +111,8 @@ void fillMethodRecord(model::BuiltinMethodDecl& record, ModelContext& context, c
     record.newInTable = false;
     record.unlistedUntilAsked = false;
     record.unlistedLinkName = false;
+    // A text that names a parameter twice does not read.
+    record.distinctParameterNames = true;
 }
 
 namespace {

@@ -217,6 +217,10 @@ bool readMethod(LineReader& r, MemberText::Storage& out, uint32_t line) {
             p.notNilptr = r.accept('!');
             p.name = r.identifier();
             if (p.name.empty()) return r.fail("expected the parameter's name");
+            // A method's parameters are taken as they stand, never checked
+            // against each other again (some thousand at every start).
+            for (size_t i = m.firstParameter; i < out.parameters.size(); ++i)
+                if (out.parameters[i].name == p.name) return r.fail("a parameter named twice");
             if (m.parameterCount == kMaxMemberParameters) {
                 return r.fail("more than 32 parameters");
             }
@@ -233,7 +237,7 @@ bool readMethod(LineReader& r, MemberText::Storage& out, uint32_t line) {
             if (!r.type(t, "a thrown class")) return false;
             if (t.arrayDepth != 0) return r.fail("a thrown class is not an array");
             if (m.thrownCount == UINT16_MAX) return r.fail("too many thrown classes");
-            out.thrown.push_back(t.name);
+            out.thrown.push_back(t);
             ++m.thrownCount;
         } while (r.accept(','));
     }

@@ -95,7 +95,7 @@ struct MemberText {
     std::span<const MemberConstant> constants;
     std::span<const MemberMethod> methods;  // declaration order = slot order per table
     std::span<const MemberParameter> parameters;
-    std::span<const std::string_view> thrown;
+    std::span<const MemberType> thrown;  // named classes, never arrays
 
     // The generated tables write every field, constant, method and parameter
     // name with a second 0 byte behind its terminator, so a string can read
@@ -115,7 +115,7 @@ struct MemberText {
     // The generated tables' constructor.
     constexpr MemberText(std::span<const MemberField> f, std::span<const MemberConstant> c,
                          std::span<const MemberMethod> m, std::span<const MemberParameter> p,
-                         std::span<const std::string_view> t, std::string_view owner = {}, bool distinct = false)
+                         std::span<const MemberType> t, std::string_view owner = {}, bool distinct = false)
         : fields(f),
           constants(c),
           methods(m),
@@ -134,7 +134,7 @@ struct MemberText {
     std::span<const MemberParameter> parametersOf(const MemberMethod& m) const {
         return parameters.subspan(m.firstParameter, m.parameterCount);
     }
-    std::span<const std::string_view> thrownOf(const MemberMethod& m) const {
+    std::span<const MemberType> thrownOf(const MemberMethod& m) const {
         return thrown.subspan(m.firstThrown, m.thrownCount);
     }
 
@@ -144,7 +144,7 @@ struct MemberText {
         std::vector<MemberConstant> constants;
         std::vector<MemberMethod> methods;
         std::vector<MemberParameter> parameters;
-        std::vector<std::string_view> thrown;
+        std::vector<MemberType> thrown;
     } storage;
 };
 

@@ -466,7 +466,10 @@ uint64_t registerNativeMethod(ClassObject& owner, ModelContext& context, const B
         !isBuiltin(returned->classRef(), Builtin::Void))
         function->modifiers |= kModNotNil;
     function->parameters.reserve(decl.parameters.size());
-    for (const qestl::SmartPtr& parameter : decl.parameters) function->appendParameter(parameter);
+    if (decl.distinctParameterNames)
+        for (const qestl::SmartPtr& parameter : decl.parameters) function->parameters.pushBack(parameter);
+    else
+        for (const qestl::SmartPtr& parameter : decl.parameters) function->appendParameter(parameter);
     function->setStatic(decl.isStatic != 0);
     function->setConst(decl.isStatic ? true : decl.nonVirtual != 0);
     // Both slots at once: asked for one by one, the second would bring the

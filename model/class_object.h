@@ -87,6 +87,9 @@ struct BuiltinMethodDecl {
     // string is entered in the index of names only when one like it is
     // asked for (ModelContext::unlistedStringResource).
     bool unlistedLinkName = false;
+    // The caller knows every parameter is named and no two alike (a member
+    // text's): they are taken without checking each against those before.
+    bool distinctParameterNames = false;
 
     // Back to the empty record (no name, no type, no parameters, abstract).
     void initEmpty() {

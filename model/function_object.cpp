@@ -311,9 +311,12 @@ uint32_t FunctionObject::writeTypeOperand(qestl::ByteWriter& out, uint64_t base,
     if (!throwsSet().empty()) flags |= 128;
     uint64_t value = 0;
     if (t != nullptr) value = t->id() != 0 ? t->id() : (t->address() == kUnplaced ? 0 : t->address() - base);
-    out.u32le(depth | ((kind & 0xFFu) << 8) | (static_cast<uint32_t>(flags) << 16) |
-              ((static_cast<uint32_t>(parameters.size()) & 0xFF) << 24));
-    out.u64le(value);
+    const uint32_t head = depth | ((kind & 0xFFu) << 8) | (static_cast<uint32_t>(flags) << 16) |
+                          ((static_cast<uint32_t>(parameters.size()) & 0xFF) << 24);
+    out.made(12, [&](uint8_t* at) {
+        qestl::storeU32LE(at, head);
+        qestl::storeU64LE(at + 4, value);
+    });
     uint32_t written = 12;
     for (const qestl::SmartPtr& parameterRef : parameters) {
         if (IRObject* parameterObject = asObject(parameterRef)) {

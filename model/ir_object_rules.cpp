@@ -210,9 +210,14 @@ uint32_t IRObject::writeTypeOperand(qestl::ByteWriter& out, uint64_t base, uint8
     } else {
         value = t->address() - base;
     }
-    out.u32le(static_cast<uint32_t>(depth) | (static_cast<uint32_t>(kind & 0xFF) << 8) |
-              (static_cast<uint32_t>(bits) << 16));
-    out.u64le(value);
+    // One piece: a catalogue method's record holds one such field per
+    // parameter, some two thousand at every start.
+    const uint32_t head = static_cast<uint32_t>(depth) | (static_cast<uint32_t>(kind & 0xFF) << 8) |
+                          (static_cast<uint32_t>(bits) << 16);
+    out.made(12, [&](uint8_t* at) {
+        qestl::storeU32LE(at, head);
+        qestl::storeU64LE(at + 4, value);
+    });
     return 12;
 }
 

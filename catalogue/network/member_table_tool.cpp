@@ -174,8 +174,9 @@ void writeText(std::string& out, size_t index, const MemberText& text, const std
                    ", " + parameterNumber(p) + "},\n";
         out += "};\n";
     }
-    if (open("std::string_view", "Thrown", text.thrown.size())) {
-        for (std::string_view t : text.thrown) out += "    " + literal(t) + ",\n";
+    if (open("MemberType", "Thrown", text.thrown.size())) {
+        // Numbered as the other types are: resolved once per compilation.
+        for (const MemberType& t : text.thrown) out += "    " + typeText(t) + ",\n";
         out += "};\n";
     }
     auto view = [&](const char* what, size_t count) {

@@ -32,8 +32,8 @@ inline std::string methodText(const MemberText& text, const MemberMethod& m, boo
     }
     s += ")";
     sep = " throws ";
-    for (std::string_view t : text.thrownOf(m)) {
-        s += sep + std::string(t);
+    for (const MemberType& t : text.thrownOf(m)) {
+        s += sep + std::string(t.name);
         sep = ", ";
     }
     return s;

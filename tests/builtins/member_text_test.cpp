@@ -96,6 +96,7 @@ TEST(MemberText, BadLinesNameTheirLineAndFault) {
         {"void f(int)", "line 1: expected the parameter's name"},
         {"void f(int a", "line 1: expected ',' or ')' after a parameter"},
         {"void f(int a,)", "line 1: expected a parameter type"},
+        {"void f(int a, long b, char a)", "line 1: a parameter named twice"},
         {"void f", "line 1: expected '(' after the method's name"},
         {"void (int a)", "line 1: expected the method's name"},
         {"(int a)", "line 1: expected the result type or '-'"},
@@ -112,8 +113,7 @@ TEST(MemberText, BadLinesNameTheirLineAndFault) {
         {"const int X = 0x100000000", "line 1: an int constant is a 32-bit decimal or 0x value"},
         {"const int X = 1x", "line 1: an int constant is a 32-bit decimal or 0x value"},
         {"const char C = 65536", "line 1: a char constant is a code unit from 0 to 65535"},
-        {"const double D = 2.5",
-         "line 1: a double constant is given by its bit pattern (0x and up to 16 hex digits)"},
+        {"const double D = 2.5", "line 1: a double constant is given by its bit pattern (0x and up to 16 hex digits)"},
         {"const double D = 0x10000000000000000",
          "line 1: a double constant is given by its bit pattern (0x and up to 16 hex digits)"},
     };

@@ -138,9 +138,10 @@ private:
         entries_[name] = &c;
     }
 
-    static bool thrownWithin(std::span<const std::string_view> mine, std::span<const std::string_view> theirs) {
-        for (std::string_view t : mine) {
-            if (std::find(theirs.begin(), theirs.end(), t) == theirs.end()) return false;
+    static bool thrownWithin(std::span<const MemberType> mine, std::span<const MemberType> theirs) {
+        for (const MemberType& t : mine) {
+            auto same = [&](const MemberType& u) { return u.name == t.name; };
+            if (std::find_if(theirs.begin(), theirs.end(), same) == theirs.end()) return false;
         }
         return true;
     }

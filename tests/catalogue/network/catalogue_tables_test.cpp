@@ -217,9 +217,36 @@ TEST(CatalogueTables, EveryNameResolves) {
         for (const MemberMethod& m : text.methods) {
             if (m.hasResult) check(m.result);
             for (const MemberParameter& p : text.parametersOf(m)) check(p.type);
-            for (std::string_view t : text.thrownOf(m)) EXPECT_TRUE(exceptions.count(std::string(t))) << t;
+            for (const MemberType& t : text.thrownOf(m)) EXPECT_TRUE(exceptions.count(std::string(t.name))) << t.name;
         }
     }
+}
+
+// A compilation resolves a built table's named type once per number: each
+// number must stand for one name and depth, and each name and depth for one
+// number, thrown classes included, as resolving by name would find them.
+TEST(CatalogueTables, TypeNumbersStandForOneNameAndDepthEach) {
+    std::map<uint16_t, std::pair<std::string, int>> byNumber;
+    std::map<std::pair<std::string, int>, uint16_t> numberOf;
+    auto check = [&](const MemberType& t) {
+        if (t.placeholder >= 0) return;
+        const std::pair<std::string, int> key(std::string(t.name), t.arrayDepth);
+        EXPECT_NE(t.number, 0) << key.first;
+        EXPECT_EQ(byNumber.emplace(t.number, key).first->second, key) << t.number;
+        EXPECT_EQ(numberOf.emplace(key, t.number).first->second, t.number) << key.first;
+    };
+    auto checkText = [&](const MemberText& text) {
+        for (const MemberField& f : text.fields) check(f.type);
+        for (const MemberMethod& m : text.methods) {
+            if (m.hasResult) check(m.result);
+            for (const MemberParameter& p : text.parametersOf(m)) check(p.type);
+            for (const MemberType& t : text.thrownOf(m)) check(t);
+        }
+    };
+    for (const CatalogueClass* c : allClasses())
+        if (c->members != nullptr) checkText(catalogueMembers(*c));
+    for (const builtins::CoreMemberText& core : builtins::coreMemberTexts()) checkText(coreMembers(core.text));
+    EXPECT_GT(byNumber.size(), 50u);
 }
 
 // The NotNilptr marks by the classes' own rules: some mark every object
