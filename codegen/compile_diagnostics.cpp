@@ -27,11 +27,11 @@ bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 
 // The node's file text; null when the project keeps none for it.
 std::string_view nodeText(const SourceProject& project, const qeAbstractNode& node) {
-    if (const MappedText* page = project.mappedText(static_cast<int32_t>(node.fileIndex))) return page->text.view();
-    return project.fileTextView(node.fileIndex);
+    if (const MappedText* page = project.mappedText(static_cast<int32_t>(node.fileIndex()))) return page->text.view();
+    return project.fileTextView(node.fileIndex());
 }
 
-bool hasSpan(const qeAbstractNode& node) { return node.textEnd > node.textStart; }
+bool hasSpan(const qeAbstractNode& node) { return node.textEnd() > node.textStart(); }
 
 // A text as the C formats' "%s" reads it: up to its first zero byte.
 void appendText(std::string& out, std::string_view text) { out.append(text.substr(0, text.find('\0'))); }
@@ -52,7 +52,7 @@ bool shownWithWeOnly(uint32_t code) {
 std::string_view CompileDiagnostics::pathName(const qeAbstractNode& node) const {
     // An index keeps its path, and every warning of a program of many
     // classes names the same file: each path is narrowed once.
-    const uint32_t index = node.fileIndex;
+    const uint32_t index = node.fileIndex();
     if (index < narrowedPaths_.size() && !narrowedPaths_[index].empty()) return narrowedPaths_[index];
     const qestl::qestringA path = qestl::narrow(project_.filePath(index));
     if (path.empty()) return kUnknownSource;
@@ -73,8 +73,8 @@ std::string CompileDiagnostics::sourceExcerpt(const _KNode<qeAbstractNode>& node
         excerpt += kNoExcerpt;
     } else {
         // A node of a static library may carry offsets of another text.
-        const size_t start = std::min<size_t>(node->textStart, text.size());
-        const size_t end = std::min<size_t>(node->textEnd, text.size());
+        const size_t start = std::min<size_t>(node->textStart(), text.size());
+        const size_t end = std::min<size_t>(node->textEnd(), text.size());
         if (end > start) excerpt.append(text.substr(start, end - start));
     }
     if (excerpt.size() <= kExcerptLimit) return excerpt;
@@ -103,8 +103,8 @@ void CompileDiagnostics::logError(std::string_view message) {
 
 void CompileDiagnostics::appendHeading(std::string& message, const qeAbstractNode& node, std::string_view label) const {
     appendText(message, pathName(node));
-    appendPosition(message, static_cast<int>(node.startLine + 1), static_cast<int>(node.startColumn + 1),
-                   hasSpan(node) ? static_cast<int>(node.textEnd - node.textStart) : -1);
+    appendPosition(message, static_cast<int>(node.startLine() + 1), static_cast<int>(node.startColumn() + 1),
+                   hasSpan(node) ? static_cast<int>(node.textEnd() - node.textStart()) : -1);
     message.append(" ").append(label).append("\n\n");
 }
 

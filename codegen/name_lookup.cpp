@@ -181,7 +181,7 @@ void CompileContext::lookupNameHere(std::string_view name, const model::NodeHand
         if (name == "__file__") {
             constant = makeConstant(name, types.stringType, stringResource(diagnostics_.sourceName(node)));
         } else if (name == "__line__" || name == "__column__") {
-            const uint32_t at = !node ? 0 : name == "__line__" ? node->startLine + 1 : node->startColumn + 1;
+            const uint32_t at = !node ? 0 : name == "__line__" ? node->startLine() + 1 : node->startColumn() + 1;
             constant = makeConstant(name, types.intType, Operand(at, model::kImmInt, model::kTypeInt));
         } else if (name == "__appver__") {
             constant = makeConstant(name, types.stringType, stringResource(fileVersionText()));

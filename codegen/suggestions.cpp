@@ -95,8 +95,8 @@ void dumpScopeSymbols(CompileContext& context, const IRValueList& list, qestl::q
             }
             if (const model::NodeHandle declaration = object->declarationNode.handle())
                 appendDiagnostic(text, diag::ListedPlace, context.diagnostics().sourceName(declaration),
-                                 static_cast<int>(declaration->startLine + 1),
-                                 static_cast<int>(declaration->startColumn + 1));
+                                 static_cast<int>(declaration->startLine() + 1),
+                                 static_cast<int>(declaration->startColumn() + 1));
         } else {
             text.append("\n");
         }
@@ -107,7 +107,7 @@ void dumpScopeSymbols(CompileContext& context, const IRValueList& list, qestl::q
 
 void appendDidYouMean(CompileContext& context, qestl::qestringA& text, model::NodeHandle node) {
     if (context.lookup().nearMisses().empty()) return;
-    if (node && node->textEnd > node->textStart) text.append(context.diagnostics().sourceExcerpt(node).c_str());
+    if (node && node->textEnd() > node->textStart()) text.append(context.diagnostics().sourceExcerpt(node).c_str());
     appendDiagnostic(text, diag::DidYouMean);
     dumpScopeSymbols(context, context.lookup().nearMisses().resolved(), text);
 }

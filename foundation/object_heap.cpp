@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/memory.h"
+#include "foundation/node_pool.h"
 #include "foundation/sanitizer.h"
 
 #if !defined(KORVO_ADDRESS_SANITIZER)
@@ -74,7 +75,7 @@ struct FreedRun {
 // 128 bytes gave a higher peak than 64-byte blocks; 192 to 512 about the same).
 constexpr size_t kShortestRunBytes = 256;
 // Freed memory too short for a run: blocks of a node's size.
-constexpr size_t kRunBlockClass = 64 / kGranule;
+constexpr size_t kRunBlockClass = kGlobalPoolBlockBytes / kGranule;
 
 // The kernel clears every page it hands out: a tenth of a large compile's
 // time. A thread of its own asks for the pages a few megabytes ahead of the

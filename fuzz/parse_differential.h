@@ -70,8 +70,9 @@ public:
         const NodeExtras& extras = n->extras();
         char head[512];
         std::snprintf(head, sizeof head, "k%u f%u file%u %u:%u-%u:%u text%u-%u serial%u inc%u lvl%u own%d ", n->kind,
-                      n->flags, n->fileIndex, n->startLine, n->startColumn, n->endLine, n->endColumn, n->textStart,
-                      n->textEnd, rank(n->serial), n->includedUnit, n->unitLevel, n->owner() != nullptr);
+                      n->flags, n->fileIndex(), n->startLine(), n->startColumn(), n->endLine(), n->endColumn(),
+                      n->textStart(), n->textEnd(), rank(n->serial), n->includedUnit, n->unitLevel,
+                      n->owner() != nullptr);
         text += head;
         text += ast_print::quoted(n->text.view());
         text += " doc=";

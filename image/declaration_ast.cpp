@@ -50,8 +50,9 @@ bool readRecord(qestl::ByteReader cursor, uint32_t index, uint32_t pathCount, co
     uint32_t storedIndex = 0, childCount = 0, indexCount = 0;
     if (!cursor.u32le(textLength)) return false;
     if ((text = reinterpret_cast<const char*>(cursor.take(textLength))) == nullptr) return false;
-    if (!cursor.u32le(node.flags) || !cursor.u32le(node.fileIndex) || !cursor.u32le(node.startLine) ||
-        !cursor.u32le(node.startColumn) || !cursor.u32le(node.endLine) || !cursor.u32le(node.endColumn) ||
+    NodePlace at;
+    if (!cursor.u32le(node.flags) || !cursor.u32le(at.fileIndex) || !cursor.u32le(at.startLine) ||
+        !cursor.u32le(at.startColumn) || !cursor.u32le(at.endLine) || !cursor.u32le(at.endColumn) ||
         !cursor.u32le(storedIndex) || !cursor.u32le(record.operandCount) || !cursor.u32le(childCount) ||
         !cursor.u32le(indexCount)) {
         return false;
@@ -59,11 +60,12 @@ bool readRecord(qestl::ByteReader cursor, uint32_t index, uint32_t pathCount, co
     const bool attached = (node.flags & NodeFlag::Annotated) != 0;
     const uint64_t expected = uint64_t(record.operandCount) + childCount + (attached ? 1 : 0);
     // A node's kind is one byte: no writer stores a larger one.
-    if (storedIndex != index || node.fileIndex >= pathCount || indexCount != expected ||
+    if (storedIndex != index || at.fileIndex >= pathCount || indexCount != expected ||
         uint64_t(indexCount) * 4 > cursor.remaining() || kind > UINT8_MAX) {
         return false;
     }
     node.kind = static_cast<uint8_t>(kind);
+    node.setPlace(at);
     node.setText(std::string_view(text, textLength));
     markLibraryNode(node, reader.unitLevel);
     record.indices.resize(indexCount);
@@ -163,7 +165,7 @@ bool readDeclarationAst(DeclarationAstReader& reader, SourcePathTable& sources, 
     qestl::U32Vector fileIndexes;
     for (const qestl::qestringA& path : paths) fileIndexes.pushBack(sources.registerPath(qestl::widen(path)));
     for (ReadRecord& record : records) {
-        if (record.node) record.node->fileIndex = fileIndexes[record.node->fileIndex];
+        if (record.node) record.node->setFileIndex(fileIndexes[record.node->fileIndex()]);
     }
     root = records[0].node;
     return true;

@@ -119,8 +119,16 @@ void composeNodeRecord(BlockOutput& record, const qeAbstractNode& node, uint32_t
     const uint32_t children = static_cast<uint32_t>(node.children.size());
     const uint32_t listed = static_cast<uint32_t>(listedCount(node));
     const uint32_t textLength = static_cast<uint32_t>(node.text.length());
-    const uint32_t tail[] = {node.flags,       node.fileIndex, node.startLine, node.startColumn, node.endLine,
-                             node.endColumn,   index,          operands,       children,         listed};
+    const uint32_t tail[] = {node.flags,
+                             node.fileIndex(),
+                             node.startLine(),
+                             node.startColumn(),
+                             node.endLine(),
+                             node.endColumn(),
+                             index,
+                             operands,
+                             children,
+                             listed};
     if (uint8_t* at = record.room(kRecordFields + textLength + uint64_t(4) * listed)) {
         qestl::storeU32LE(at, node.kind);
         qestl::storeU32LE(at + 4, textLength);

@@ -37,11 +37,8 @@ NodeHandle DeclarationPlace::handle() const {
     NodeHandle standIn(emplaceAstNode(qeAbstractNode::NoSerial{}));
     standIn->kind = place.kind;
     standIn->flags = flags();
-    standIn->fileIndex = place.fileIndex;
-    standIn->startLine = standIn->endLine = place.startLine;
-    standIn->startColumn = standIn->endColumn = place.startColumn;
-    standIn->textStart = place.textStart;
-    standIn->textEnd = place.textStart + place.textLength;
+    standIn->setPlace(NodePlace{place.fileIndex, place.startLine, place.startColumn, place.startLine, place.startColumn,
+                                place.textStart, place.textStart + place.textLength});
     return standIn;
 }
 
@@ -49,16 +46,16 @@ void DeclarationPlace::keepPlaceOnly() {
     if (word_ == 0 || isKept()) return;
     const qeAbstractNode& node = *node_;
     constexpr uint32_t kLongestText = (uint32_t{1} << 24) - 1;
-    if (node.textEnd <= node.textStart || node.textEnd - node.textStart > kLongestText ||
-        node.fileIndex > std::numeric_limits<uint8_t>::max() ||
-        node.startColumn > std::numeric_limits<uint16_t>::max() || node.annotations())
+    if (node.textEnd() <= node.textStart() || node.textEnd() - node.textStart() > kLongestText ||
+        node.fileIndex() > std::numeric_limits<uint8_t>::max() ||
+        node.startColumn() > std::numeric_limits<uint16_t>::max() || node.annotations())
         return;
-    const KeptDeclaration place{node.textStart,
-                                node.startLine,
-                                node.textEnd - node.textStart,
+    const KeptDeclaration place{node.textStart(),
+                                node.startLine(),
+                                node.textEnd() - node.textStart(),
                                 node.flags >> kHighFlagsShift,
-                                static_cast<uint16_t>(node.startColumn),
-                                static_cast<uint8_t>(node.fileIndex),
+                                static_cast<uint16_t>(node.startColumn()),
+                                static_cast<uint8_t>(node.fileIndex()),
                                 node.kind};
     const uintptr_t held = std::exchange(word_, keptWord(takeRecord(place)));
     releaseNode(reinterpret_cast<refableAstBase*>(held));

@@ -32,8 +32,9 @@ IROperator::IROperator(NodeHandle declaration) : IRFunction(std::move(declaratio
 
 IRTemporaryClass::IRTemporaryClass(NodeHandle declaration) : IRClass(std::move(declaration)) {
     if (node)
-        generatedName = qestl::qestringA::format("anonymous_class_%d_%d@%d", static_cast<int>(node->startLine),
-                                                 static_cast<int>(node->startColumn), static_cast<int>(node->fileIndex));
+        generatedName = qestl::qestringA::format("anonymous_class_%d_%d@%d", static_cast<int>(node->startLine()),
+                                                 static_cast<int>(node->startColumn()),
+                                                 static_cast<int>(node->fileIndex()));
 }
 
 qestl::qestringA formatDeclaration(IRObject& object) {

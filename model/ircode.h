@@ -96,19 +96,21 @@ public:
 
     // The node; an empty handle once only the position is kept.
     const NodeHandle& node() const { return isPosition() ? kNoNode : node_; }
-    uint32_t fileIndex() const { return isPosition() ? (word_ >> 1) & kFileMask : node_->fileIndex; }
-    uint32_t line() const { return isPosition() ? (word_ >> kLineShift) & kLineMask : node_->startLine; }
-    uint32_t column() const { return isPosition() ? static_cast<uint32_t>(word_ >> kColumnShift) : node_->startColumn; }
+    uint32_t fileIndex() const { return isPosition() ? (word_ >> 1) & kFileMask : node_->fileIndex(); }
+    uint32_t line() const { return isPosition() ? (word_ >> kLineShift) & kLineMask : node_->startLine(); }
+    uint32_t column() const {
+        return isPosition() ? static_cast<uint32_t>(word_ >> kColumnShift) : node_->startColumn();
+    }
 
     // Keeps the node's position in place of the node where it fits (the
     // node loses this reference); a position too large keeps its node.
     void keepPositionOnly() {
         if (word_ == 0 || isPosition()) return;
         const qeAbstractNode& node = *node_;
-        if (node.fileIndex > kFileMask || node.startLine > kLineMask || node.startColumn > kColumnMask) return;
-        const uintptr_t position = uintptr_t{1} | uintptr_t{node.fileIndex} << 1 |
-                                   uintptr_t{node.startLine} << kLineShift |
-                                   uintptr_t{node.startColumn} << kColumnShift;
+        if (node.fileIndex() > kFileMask || node.startLine() > kLineMask || node.startColumn() > kColumnMask) return;
+        const uintptr_t position = uintptr_t{1} | uintptr_t{node.fileIndex()} << 1 |
+                                   uintptr_t{node.startLine()} << kLineShift |
+                                   uintptr_t{node.startColumn()} << kColumnShift;
         releaseNode(held(std::exchange(word_, position)));
     }
 

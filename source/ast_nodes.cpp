@@ -34,16 +34,10 @@ void cloneInto(const qeAbstractNode* node, _KNode<qeAbstractNode>& out, bool kee
     copy->kind = node->kind;
     copy->flags = node->flags & kDeclarationMarksKept;
     copy->serial = node->serial | kCloneSerialBit;
-    copy->fileIndex = node->fileIndex;
-    copy->startLine = node->startLine;
-    copy->endLine = node->endLine;
-    copy->startColumn = node->startColumn;
-    copy->endColumn = node->endColumn;
+    NodePlace at = node->place();
+    if (!keepTextSpan) at.textStart = at.textEnd = 0;
+    copy->setPlace(at);
     copy->setText(node->text.view());
-    if (keepTextSpan) {
-        copy->textStart = node->textStart;
-        copy->textEnd = node->textEnd;
-    }
     out = _KNode<qeAbstractNode>(copy);
     copyList(node->operands, out->operands);
     if (withChildren) copyList(node->children, out->children);

@@ -35,7 +35,8 @@ bool applyFold(const RuleMatch& m, const fold::Result& folded, NodeRef& result) 
     if (folded.outcome == fold::Outcome::NotFolded) return false;
     if (folded.outcome == fold::Outcome::DivideByZero) {
         const qeAbstractNode* divisor = m.nodePtr(2);
-        m.host().reportBuildError(diag::DivideByZero.text, divisor ? divisor->startLine : 0, divisor ? divisor->startColumn : 0);
+        m.host().reportBuildError(diag::DivideByZero.text, divisor ? divisor->startLine() : 0,
+                                  divisor ? divisor->startColumn() : 0);
         result.reset();
         return true;
     }

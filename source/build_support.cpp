@@ -27,44 +27,55 @@ std::string_view RuleMatch::operatorText(int k) const {
 
 NodeRef RuleMatch::makeNodeOver(int first, int n, uint32_t kind) const {
     NodeRef made(emplaceAstNode());
-    qeAbstractNode& node = *made;
+    placeOver(*made, kind, first, n, false);
+    return made;
+}
+
+void RuleMatch::placeOver(qeAbstractNode& node, uint32_t kind, int first, int n, bool spanned) const {
     node.kind = kind;
     const TokenRecord* head = record(first);
     const TokenRecord* last = record(first + (n > 0 ? n - 1 : 0));
-    if (!head) node.fileIndex = host_.fileIndex();
+    NodePlace at;
+    at.fileIndex = host_.fileIndex();
     if (head) {
         // The file the position hook found: an included page's code is
         // that page's, not the including page's.
-        node.fileIndex = head->fileIndex;
-        node.startLine = head->startLine;
-        node.startColumn = head->startColumn;
+        at.fileIndex = head->fileIndex;
+        at.startLine = head->startLine;
+        at.startColumn = head->startColumn;
         if (head->docComment) node.setDocComment(head->docComment);
     }
     if (last) {
-        node.endLine = last->endLine;
-        node.endColumn = last->endColumn;
+        at.endLine = last->endLine;
+        at.endColumn = last->endColumn;
     }
-    return made;
+    if (spanned && head && last) {
+        at.textStart = head->startOffset;
+        at.textEnd = last->startOffset + last->length;
+    }
+    node.setPlace(at);
 }
 
 void RuleMatch::setSpan(qeAbstractNode& node, int first, int last) const {
     const TokenRecord* a = record(first);
     const TokenRecord* b = record(last);
     if (!a || !b) return;
-    node.textStart = a->startOffset;
-    node.textEnd = b->startOffset + b->length;
+    NodePlace at = node.place();
+    at.textStart = a->startOffset;
+    at.textEnd = b->startOffset + b->length;
+    node.setPlace(at);
 }
 
 NodeRef RuleMatch::makeNode(uint32_t kind) const {
-    NodeRef n = makeNodeOver(0, count_, kind);
-    setSpan(*n, 0, count_ - 1);
-    return n;
+    NodeRef made(emplaceAstNode());
+    placeOver(*made, kind, 0, count_, true);
+    return made;
 }
 
 NodeRef RuleMatch::makeRecordNode(int k, uint32_t kind) const {
-    NodeRef n = makeNodeOver(k, 1, kind);
-    setSpan(*n, k, k);
-    return n;
+    NodeRef made(emplaceAstNode());
+    placeOver(*made, kind, k, 1, true);
+    return made;
 }
 
 bool isPlainName(const RuleMatch& m, const NodeRef& own, uint32_t holders) {

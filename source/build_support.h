@@ -73,6 +73,9 @@ public:
     bool plainName() const { return plainName_; }
 
 private:
+    // The kind, the doc comment and the place over records first.. of n
+    // (the byte span too when `spanned`), the place written once.
+    void placeOver(qeAbstractNode& node, uint32_t kind, int first, int n, bool spanned) const;
     std::string_view textOf(int k) const;
 
     // What a position outside the match holds.

@@ -36,8 +36,8 @@ _KNode<qeAbstractNode> qeSourceProcessor::processInclude(qeLexSyntax& engine, in
     TokenRecord* listRecord = engine.slot(start + 2);
     if (listRecord == nullptr || !listRecord->node || project_ == nullptr) return result;
     _KNode<qeAbstractNode> list = listRecord->node;
-    const uint32_t line = list->startLine;
-    const uint32_t column = list->startColumn;
+    const uint32_t line = list->startLine();
+    const uint32_t column = list->startColumn();
     // Every failure is reported at the string list and names the search list.
     auto fail = [&](const char* message) {
         if (message != nullptr) {

@@ -1,6 +1,7 @@
 #include "source/node.h"
 
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -10,6 +11,37 @@ namespace {
 
 // Every constructor but the copy takes the next value.
 uint32_t gNodeSerial = 0;
+
+// The places too wide for a node's packed bits (a class or a body of many
+// lines, a very long line, a file past the 255th), numbered from 0 in blocks
+// that never move; a number let go of serves the next.
+struct WidePlaces {
+    static constexpr unsigned kBlockShift = 12;
+    std::vector<std::unique_ptr<NodePlace[]>> blocks;
+    std::vector<uint32_t> freed;
+    uint32_t next = 0;
+
+    NodePlace& at(uint64_t number) { return blocks[number >> kBlockShift][number & ((1u << kBlockShift) - 1)]; }
+    uint32_t take() {
+        if (!freed.empty()) {
+            const uint32_t number = freed.back();
+            freed.pop_back();
+            return number;
+        }
+        if ((next >> kBlockShift) >= blocks.size())
+            blocks.push_back(std::make_unique<NodePlace[]>(size_t{1} << kBlockShift));
+        return next++;
+    }
+};
+
+// Made at the first wide place and never destroyed: nodes released by
+// static destructors still find theirs.
+WidePlaces* gWidePlaces = nullptr;
+
+WidePlaces& widePlaces() {
+    if (gWidePlaces == nullptr) gWidePlaces = new WidePlaces();
+    return *gWidePlaces;
+}
 
 uint32_t nextSerial() { return ++gNodeSerial; }
 
@@ -80,46 +112,70 @@ void qeAbstractNode::dropBareSideWords() {
 
 qeAbstractNode::qeAbstractNode() : serial(nextSerial()) {}
 
+const NodePlace& qeAbstractNode::widePlace() const { return gWidePlaces->at(spanPlace_); }
+
+void qeAbstractNode::dropWidePlace() {
+    gWidePlaces->freed.push_back(static_cast<uint32_t>(spanPlace_));
+    widePlace_ = 0;
+    spanPlace_ = 0;
+}
+
+void qeAbstractNode::setPlace(const NodePlace& at) {
+    const uint32_t lines = at.endLine - at.startLine;
+    const uint32_t length = at.textEnd - at.textStart;
+    const bool fits = at.fileIndex <= 0xFF && at.startLine <= 0x3FFFFF && at.endLine >= at.startLine && lines <= 0x3F &&
+                      at.startColumn <= 0x1FF && at.endColumn <= 0x1FF && at.textStart <= 0x1FFFFFFF &&
+                      at.textEnd >= at.textStart && length <= 0x1FFF;
+    if (fits) {
+        if (widePlace_) dropWidePlace();
+        narrowPlace_ = at.fileIndex | lines << 8 | at.startColumn << 14 | at.endColumn << 23;
+        spanPlace_ = at.textStart | uint64_t{length} << 29 | uint64_t{at.startLine} << 42;
+        return;
+    }
+    if (!widePlace_) {
+        spanPlace_ = widePlaces().take();
+        narrowPlace_ = 0;
+        widePlace_ = 1;
+    }
+    gWidePlaces->at(spanPlace_) = at;
+}
+
 qeAbstractNode::qeAbstractNode(uint32_t file, qeLexSyntax& engine, int start, int count, uint32_t k)
     : qeAbstractNode() {
     kind = k;
-    fileIndex = file;
+    NodePlace at;
+    at.fileIndex = file;
     const TokenRecord* first = engine.slot(start);
     const TokenRecord* last = engine.slot(start + count - 1);
     if (first != nullptr) {
-        startLine = first->startLine;
-        startColumn = first->startColumn;
+        at.startLine = first->startLine;
+        at.startColumn = first->startColumn;
         if (first->docComment != nullptr) setDocComment(first->docComment);
     }
     if (last != nullptr) {
-        endLine = last->endLine;
-        endColumn = last->endColumn;
+        at.endLine = last->endLine;
+        at.endColumn = last->endColumn;
     }
+    setPlace(at);
 }
 
 qeAbstractNode::qeAbstractNode(const char* literal, qeLexSyntax& engine, int index) : qeAbstractNode() {
     kind = NodeKind::StringLiteral;
     if (const TokenRecord* record = engine.slot(index)) {
-        fileIndex = record->fileIndex;
-        startLine = record->startLine;
-        startColumn = record->startColumn;
-        endLine = record->endLine;
-        endColumn = record->endColumn;
+        NodePlace at;
+        at.fileIndex = record->fileIndex;
+        at.startLine = record->startLine;
+        at.startColumn = record->startColumn;
+        at.endLine = record->endLine;
+        at.endColumn = record->endColumn;
+        setPlace(at);
         if (record->docComment != nullptr) setDocComment(record->docComment);
     }
     if (literal != nullptr) setText(literal);
 }
 
 qeAbstractNode::qeAbstractNode(const _KNode<qeAbstractNode>& positionOf) : qeAbstractNode() {
-    if (const qeAbstractNode* source = positionOf.get()) {
-        fileIndex = source->fileIndex;
-        startLine = source->startLine;
-        endLine = source->endLine;
-        startColumn = source->startColumn;
-        endColumn = source->endColumn;
-        textStart = source->textStart;
-        textEnd = source->textEnd;
-    }
+    if (const qeAbstractNode* source = positionOf.get()) setPlace(source->place());
 }
 
 qeAbstractNode::qeAbstractNode(const qeAbstractNode& other)
@@ -130,15 +186,15 @@ qeAbstractNode::qeAbstractNode(const qeAbstractNode& other)
       operands(other.operands),
       children(other.children),
       text(other.text),
-      fileIndex(other.fileIndex),
-      startLine(other.startLine),
-      endLine(other.endLine),
-      startColumn(other.startColumn),
-      endColumn(other.endColumn),
       serial(other.serial),
-      textStart(other.textStart),
-      textEnd(other.textEnd),
-      flags(other.flags) {
+      flags(other.flags),
+      narrowPlace_(other.narrowPlace_),
+      spanPlace_(other.spanPlace_) {
+    // A wide place is the other node's own: this one keeps a copy.
+    if (other.widePlace_) {
+        spanPlace_ = 0;
+        setPlace(other.widePlace());
+    }
     if (const NodeExtras* side = other.record()) {
         NodeExtras* copy = new NodeExtras(*side);
         setSide(reinterpret_cast<uintptr_t>(copy));
@@ -181,6 +237,7 @@ void qeAbstractNode::placeDeclaredObject(qestl::CountedObject* object) {
 // The annotation list first, then the owner and the side record; the
 // children and operands go with their vectors.
 qeAbstractNode::~qeAbstractNode() {
+    if (widePlace_) dropWidePlace();
     if (!hasSide_) return;
     if (NodeExtras* side = record()) side->annotations.reset();
     releaseOwner();

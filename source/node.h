@@ -64,6 +64,15 @@ struct NodeExtras {
     qestl::CountedObject* declaredObject = nullptr;
 };
 
+// Where a node lies: its file, its first and last positions (0-based line
+// and byte column) and its byte span in the source text.
+struct NodePlace {
+    uint32_t fileIndex = 0;
+    uint32_t startLine = 0, startColumn = 0, endLine = 0, endColumn = 0;
+    uint32_t textStart = 0, textEnd = 0;
+    bool operator==(const NodePlace&) const = default;
+};
+
 class qeAbstractNode : public refableAstBase {
 public:
     // Kind 0, nothing set, the next serial.
@@ -157,17 +166,35 @@ public:
 private:
     // Whether the node has a side word (see side()).
     uint8_t hasSide_ : 1 = 0;
+    // Whether the place is kept whole in the wide places (see packPlace).
+    uint8_t widePlace_ : 1 = 0;
 
 public:
     uint16_t unitLevel = 0;  // the library number of an included unit
     AstNodeVector operands;
     AstNodeVector children;
     NodeText text;  // read it; write it through setText
-    uint32_t fileIndex = 0;
-    uint32_t startLine = 0, endLine = 0, startColumn = 0, endColumn = 0;  // 0-based
     uint32_t serial = 0;
-    uint32_t textStart = 0, textEnd = 0;  // byte span in the source text
     uint32_t flags = 0;
+
+    NodePlace place() const { return widePlace_ ? widePlace() : unpackPlace(); }
+    void setPlace(const NodePlace& place);
+    void setFileIndex(uint32_t file) {
+        NodePlace at = place();
+        at.fileIndex = file;
+        setPlace(at);
+    }
+    uint32_t fileIndex() const { return widePlace_ ? widePlace().fileIndex : narrowPlace_ & 0xFF; }
+    uint32_t startLine() const { return widePlace_ ? widePlace().startLine : packedStartLine(); }
+    uint32_t endLine() const {
+        return widePlace_ ? widePlace().endLine : packedStartLine() + (narrowPlace_ >> 8 & 0x3F);
+    }
+    uint32_t startColumn() const { return widePlace_ ? widePlace().startColumn : narrowPlace_ >> 14 & 0x1FF; }
+    uint32_t endColumn() const { return widePlace_ ? widePlace().endColumn : narrowPlace_ >> 23; }
+    uint32_t textStart() const { return widePlace_ ? widePlace().textStart : packedTextStart(); }
+    uint32_t textEnd() const {
+        return widePlace_ ? widePlace().textEnd : packedTextStart() + static_cast<uint32_t>(spanPlace_ >> 29 & 0x1FFF);
+    }
 
     // See dropNextNodeReference (syntax/node_handle.h).
     refableAstBase* dropNextReference(uint64_t& cursor, bool& finished);
@@ -214,6 +241,24 @@ private:
     uintptr_t side() const { return hasSide_ ? sideWordOf(this) : 0; }
     void setSide(uintptr_t word);
     static uintptr_t sideWordOf(const qeAbstractNode* node);
+
+    // The place in twelve bytes rather than twenty-eight: a node took 64
+    // bytes with it whole, 48 so (1M varied lines: 10.7M nodes at the start
+    // of the compile pass). spanPlace_ holds the span's start (29 bits), its
+    // length (13) and the first line (22); narrowPlace_ the file (8), the
+    // lines the node takes beyond its first (6) and the two columns (9
+    // each). A place that does not fit is kept whole among the wide places,
+    // spanPlace_ numbering it there.
+    uint32_t packedStartLine() const { return static_cast<uint32_t>(spanPlace_ >> 42); }
+    uint32_t packedTextStart() const { return static_cast<uint32_t>(spanPlace_ & 0x1FFFFFFF); }
+    NodePlace unpackPlace() const {
+        return NodePlace{fileIndex(), startLine(), startColumn(), endLine(), endColumn(), textStart(), textEnd()};
+    }
+    const NodePlace& widePlace() const;
+    void dropWidePlace();
+
+    uint32_t narrowPlace_ = 0;
+    uint64_t spanPlace_ = 0;
 };
 
 // Lets go of the owner of every node of the tree (annotation lists

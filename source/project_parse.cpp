@@ -19,7 +19,7 @@ namespace {
 _KNode<qeAbstractNode> makeUnit(const qestl::qestringW& path, uint32_t fileIndex) {
     const qestl::qestringA ansiPath = qestl::narrow(path);
     _KNode<qeAbstractNode> unit = makeAstNode(NodeKind::SourceUnit, ansiPath.c_str(), ansiPath.length());
-    unit->fileIndex = fileIndex;
+    unit->setFileIndex(fileIndex);
     return unit;
 }
 
@@ -53,7 +53,7 @@ bool qeSourceProcessor::parseRegisteredText(const char* text, size_t length, _KN
         if (parsed) {
             TokenRecord* first = parser_.slot(0);
             if (first != nullptr && first->node) {
-                first->node->fileIndex = fileIndex_;
+                first->node->setFileIndex(fileIndex_);
                 unit->children.pushBack(first->node);
             }
         } else {

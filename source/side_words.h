@@ -10,10 +10,11 @@
 #include "foundation/look_ahead.h"
 #include "foundation/memory.h"
 #include "foundation/open_slots.h"
+#include "syntax/node_handle.h"
 
 // The side words of the nodes that have one, by node address: for each
 // 1 MiB region of the address space that holds such a node, an array of one
-// 32-bit place for each 64 bytes of it (a node takes 64: two nodes never
+// 32-bit place for each node-block width of it (48 bytes: two nodes never
 // share one), mapped when the region's first word is written, its pages
 // made by the kernel as places are written on them. A place numbers the
 // node's word in a list of the words, in the order they were first written
@@ -124,8 +125,11 @@ public:
 
 private:
     static constexpr unsigned kRegionShift = 20;
-    static constexpr unsigned kPlaceShift = 6;
-    static constexpr size_t kRegionPlaces = size_t{1} << (kRegionShift - kPlaceShift);
+    // A place for each node's width of the region: two nodes are at least
+    // that far apart, so that their offsets in it divided by the width
+    // differ. Rounded up to whole lines of sixteen places (see sift).
+    static constexpr size_t kPlaceBytes = kNodeBlockBytes;
+    static constexpr size_t kRegionPlaces = ((size_t{1} << kRegionShift) / kPlaceBytes + 16) & ~size_t{15};
     static constexpr size_t kFirstRegions = 64;
     // The list of the words, in blocks that never move.
     static constexpr unsigned kBlockShift = 16;
@@ -137,7 +141,7 @@ private:
     };
     static bool isFree(const Region& region) { return region.places == nullptr; }
     static size_t placeIn(const void* node) {
-        return (reinterpret_cast<uintptr_t>(node) >> kPlaceShift) & (kRegionPlaces - 1);
+        return (reinterpret_cast<uintptr_t>(node) & ((uintptr_t{1} << kRegionShift) - 1)) / kPlaceBytes;
     }
     size_t home(uintptr_t number) const {
         return static_cast<size_t>((number * 0x9E3779B97F4A7C15ull) >> 32) & (regions_.size() - 1);

@@ -27,7 +27,7 @@ bool qeSourceProcessor::parseWebServerClass(SourceProject& project) {
     qestl::qestringA source = webServerSource();
 
     _KNode<qeAbstractNode> unit = makeAstNode(NodeKind::SourceUnit, kWebServerFile);
-    unit->fileIndex = fileIndex_;
+    unit->setFileIndex(fileIndex_);
     SourceText kept = keepSourceText(project.texts, source.c_str(), source.length());
     fileIndex_ = project.addSourceFile(qestl::widen(kWebServerFile), kept.text);
     project_ = &project;

@@ -22,11 +22,7 @@ Node make(uint32_t kind, const char* text, uint32_t file = 0, uint32_t line = 0)
     qeAbstractNode prototype;
     prototype.kind = kind;
     prototype.setText(text);
-    prototype.fileIndex = file;
-    prototype.startLine = line;
-    prototype.startColumn = line + 1;
-    prototype.endLine = line + 2;
-    prototype.endColumn = line + 3;
+    prototype.setPlace(NodePlace{file, line, line + 1, line + 2, line + 3, 0, 0});
     return Node(newAstNode(prototype));
 }
 
@@ -37,8 +33,8 @@ void dump(const Node& node, std::string& out) {
         return;
     }
     char head[160];
-    std::snprintf(head, sizeof head, "(%u '%s' f%u %u:%u-%u:%u x%x", node->kind, node->text.c_str(), node->fileIndex,
-                  node->startLine, node->startColumn, node->endLine, node->endColumn, node->flags);
+    std::snprintf(head, sizeof head, "(%u '%s' f%u %u:%u-%u:%u x%x", node->kind, node->text.c_str(), node->fileIndex(),
+                  node->startLine(), node->startColumn(), node->endLine(), node->endColumn(), node->flags);
     out += head;
     if (node->flags & NodeFlag::Annotated) {
         out += " @";

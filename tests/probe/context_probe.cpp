@@ -73,11 +73,13 @@ public:
         }
         const std::string text = at <= given.size() ? given.substr(at) : std::string();
         NodeHandle node = makeAstNode(NodeKind::Name, text.c_str());
-        node->fileIndex = fields[0];
-        node->startLine = fields[1];
-        node->startColumn = fields[2];
-        node->textStart = fields[3];
-        node->textEnd = fields[4];
+        NodePlace place;
+        place.fileIndex = fields[0];
+        place.startLine = fields[1];
+        place.startColumn = fields[2];
+        place.textStart = fields[3];
+        place.textEnd = fields[4];
+        node->setPlace(place);
         nodes_.emplace(given, node);
         return node;
     }

@@ -70,6 +70,7 @@ STATE_ALLOWED = {
     },
     "source/node.cpp": {
         "gNodeSerial": "a node's serial orders nodes made by every stage, and only grows",
+        "gWidePlaces": "the places too wide for a node's packed bits: " + NODES_OUTLIVE,
     },
     "source/node_text.cpp": {
         "gFixedTexts": "chunk 0 of the node-text store, written at load time and only read",

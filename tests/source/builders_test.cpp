@@ -41,7 +41,7 @@ Parsed parse(std::string_view text, const char* path = "builders.k") {
         p.ok = processor.parseSourceText(project, qestl::widen(path), text.data(), text.size(), unit) == kParsed;
         if (p.ok && unit && !unit->children.empty()) {
             p.unit = unit->children[0];
-            const char* source = project.fileText(unit->children[0]->fileIndex);
+            const char* source = project.fileText(unit->children[0]->fileIndex());
             if (source != nullptr) p.source = source;
         }
     }
@@ -133,8 +133,8 @@ TEST(Builders, FragmentCallPrintsTheStoredHtml) {
     collect(p.unit.get(), all);
     std::vector<std::string> spans;
     for (const qeAbstractNode* node : all) {
-        if (node->text.view() != "response" || node->textEnd > p.source.size()) continue;
-        std::string span = p.source.substr(node->textStart, node->textEnd - node->textStart);
+        if (node->text.view() != "response" || node->textEnd() > p.source.size()) continue;
+        std::string span = p.source.substr(node->textStart(), node->textEnd() - node->textStart());
         if (span.find("___print_html_source__") != std::string::npos) spans.push_back(span);
     }
     EXPECT_EQ(spans, (std::vector<std::string>{"___print_html_source__(0)", "___print_html_source__(1)"}));
@@ -175,8 +175,8 @@ TEST(Builders, TextSpansOfCallsStartAtTheCallee) {
     Parsed p = parse(text);
     ASSERT_TRUE(p.ok);
     const qeAbstractNode* call = p.unit->operands[1].get();
-    EXPECT_EQ(text.substr(call->textStart, call->textEnd - call->textStart), "A(1)");
-    EXPECT_EQ(call->startColumn, 4u);  // the node itself starts at "new"
+    EXPECT_EQ(text.substr(call->textStart(), call->textEnd() - call->textStart()), "A(1)");
+    EXPECT_EQ(call->startColumn(), 4u);  // the node itself starts at "new"
 }
 
 TEST(Builders, HeadListCarriesLaterMembersInItsChildren) {

@@ -265,20 +265,62 @@ TEST(NodeConstruction, PlacingAPrototypeCountsWhatItRefersTo) {
 
 TEST(NodeConstruction, APositionNodeTakesOnlyThePosition) {
     NodeRef source = make(NodeKind::Call, "f");
-    source->fileIndex = 3;
-    source->startLine = 4;
-    source->startColumn = 5;
-    source->endLine = 6;
-    source->endColumn = 7;
-    source->textStart = 8;
-    source->textEnd = 9;
+    source->setPlace(NodePlace{3, 4, 5, 6, 7, 8, 9});
     qeAbstractNode at(source);
     EXPECT_EQ(at.kind, 0u);
     EXPECT_TRUE(at.text.empty());
     EXPECT_GT(at.serial, source->serial);
-    EXPECT_EQ(at.fileIndex, 3u);
-    EXPECT_EQ(at.startLine + at.startColumn + at.endLine + at.endColumn, 4u + 5 + 6 + 7);
-    EXPECT_EQ(at.textEnd - at.textStart, 1u);
+    EXPECT_EQ(at.place(), source->place());
+}
+
+// A place is packed into the node where it fits and kept whole where it does
+// not: either way each field reads back as written, through copies, clones
+// and rewrites from one form to the other, while other nodes come and go.
+TEST(NodePlace, EveryFieldReadsBackAsWritten) {
+    const NodePlace places[] = {
+        {0, 0, 0, 0, 0, 0, 0},
+        {2, 10, 4, 10, 9, 300, 305},
+        {255, 0x3FFFFF, 511, 0x3FFFFF + 63, 511, 0x1FFFFFFF, 0x1FFFFFFF + 0x1FFF},  // the widest packed
+        {256, 1, 2, 1, 3, 10, 11},
+        {1, 0x400000, 0, 0x400000, 1, 0, 1},
+        {1, 5, 0, 69, 0, 0, 100},
+        {1, 5, 512, 5, 513, 0, 1},
+        {1, 5, 7, 4, 2, 0, 0},
+        {1, 5, 0, 5, 0, 20, 10},
+        {1, 5, 0, 5, 0, 0x20000000, 0x20000001},
+        {1, 5, 0, 5, 0, 0, 0x2000},
+        {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX},
+    };
+    NodeRef wide = make(NodeKind::Name, "w");
+    wide->setPlace(places[3]);
+    for (const NodePlace& place : places) {
+        NodeRef node = make(NodeKind::Name, "n");
+        node->setPlace(place);
+        const NodePlace read{node->fileIndex(), node->startLine(), node->startColumn(), node->endLine(),
+                             node->endColumn(), node->textStart(), node->textEnd()};
+        EXPECT_EQ(read, place);
+        {
+            qeAbstractNode copy(*node);
+            EXPECT_EQ(copy.place(), place);
+        }
+        NodeRef whole, top;
+        cloneAstSubtree(node.get(), whole);
+        cloneAstNode(node.get(), top);
+        NodePlace unspanned = place;
+        unspanned.textStart = unspanned.textEnd = 0;
+        EXPECT_EQ(whole->place(), place);
+        EXPECT_EQ(top->place(), unspanned);
+        for (const NodePlace& other : places) {
+            node->setPlace(other);
+            EXPECT_EQ(node->place(), other);
+        }
+        node->setPlace(place);
+        node->setFileIndex(7);
+        NodePlace moved = place;
+        moved.fileIndex = 7;
+        EXPECT_EQ(node->place(), moved);
+    }
+    EXPECT_EQ(wide->place(), places[3]);
 }
 
 TEST(NodeOperands, PrependPutsTheHandleFirstAndDropsTheArgument) {
@@ -297,7 +339,7 @@ TEST(NodeClone, SerialsAreMarkedAndEmptySlotsKept) {
     prototype.serial = 5;
     prototype.kind = NodeKind::Call;
     prototype.flags = 0x0E000003u;
-    prototype.textStart = 10;
+    prototype.setPlace(NodePlace{0, 0, 0, 0, 0, 10, 0});
     NodeRef source(newAstNode(prototype));
     source->operands.pushBack(make(NodeKind::Name, "f"));
     source->operands.pushBack(NodeRef());
@@ -308,7 +350,7 @@ TEST(NodeClone, SerialsAreMarkedAndEmptySlotsKept) {
     ASSERT_TRUE(top);
     EXPECT_EQ(top->serial, 0x80000005u);
     EXPECT_EQ(top->flags, 0x3u);
-    EXPECT_EQ(top->textStart, 0u);
+    EXPECT_EQ(top->textStart(), 0u);
     ASSERT_EQ(top->operands.size(), 3u);
     EXPECT_TRUE(top->operands[0]);
     EXPECT_FALSE(top->operands[1]);
@@ -318,7 +360,7 @@ TEST(NodeClone, SerialsAreMarkedAndEmptySlotsKept) {
 
     NodeRef whole;
     cloneAstSubtree(source.get(), whole);
-    EXPECT_EQ(whole->textStart, 10u);
+    EXPECT_EQ(whole->textStart(), 10u);
 }
 
 // An annotation list: annotations are its operands, their parameters are

@@ -107,7 +107,7 @@ TEST_F(SourceProcessorTest, OneFileTwiceIsRegisteredOnce) {
     ASSERT_EQ(project_.root->children.size(), 2u);
     const qeAbstractNode* again = project_.root->children[1].get();
     ASSERT_EQ(again->children.size(), 1u);
-    EXPECT_EQ(again->children[0]->fileIndex, project_.root->children[0]->fileIndex);
+    EXPECT_EQ(again->children[0]->fileIndex(), project_.root->children[0]->fileIndex());
 }
 
 // A file read is known again under another spelling; a file made after it was
@@ -199,8 +199,8 @@ TEST_F(SourceProcessorTest, NodesOfPageCodeCarryPageLines) {
         if (node->text.view() == "counter") counter = node;
     }
     ASSERT_NE(counter, nullptr);
-    EXPECT_EQ(counter->startLine, 2u);
-    EXPECT_EQ(counter->startColumn, 9u);
+    EXPECT_EQ(counter->startLine(), 2u);
+    EXPECT_EQ(counter->startColumn(), 9u);
 }
 
 }  // namespace
