@@ -17,6 +17,7 @@
 #include "model/class_object.h"
 #include "model/function_object.h"
 #include "model/opcodes.h"
+#include "model/packed_code.h"
 #include "options/compile_options.h"
 #include "source/ast_nodes.h"
 #include "statements/compile_walk.h"
@@ -249,6 +250,9 @@ bool compileMethodBody(CompileContext& context, const model::IRFunction& view, c
         // holds (an instruction's position, a static's declaration) stays.
         if (!bodiesOutliveTheirCode(context)) {
             keepPositionsOnly(scope.code);
+            // In a large program, what no record names is kept as the bytes
+            // the image writes.
+            if (context.tables().debugInfo().size() > model::kBodiesBeforePacking) model::packCompiledCode(scope.code);
             releaseSubtree(body, walkState(context).releasedNodes);
             // The declaration keeps its position for the warnings given at
             // the end; its body, closing brace and return type go too (the

@@ -65,7 +65,7 @@ uint64_t placeCodeList(model::ModelContext& context, const qestl::SmartPtrVector
     if (list == nullptr) return at;
     model::forEachRecord(*list, [&](model::cbircode& record) {
         at = record.assignAddress(context, at);
-        lined += record.sourceNode ? 1 : 0;
+        lined += record.linedInstructions();
     });
     return at;
 }
@@ -86,8 +86,13 @@ bool resolveAndPlaceList(model::ModelContext& context, const qestl::SmartPtrVect
             placing = false;
             return;
         }
-        at = plain ? record.placeInstruction(at) : record.assignAddress(context, at);
-        lined += record.sourceNode ? 1 : 0;
+        if (plain) {
+            at = record.placeInstruction(at);
+            lined += record.sourceNode ? 1 : 0;
+        } else {
+            at = record.assignAddress(context, at);
+            lined += record.linedInstructions();
+        }
     });
     return resolved;
 }

@@ -7,6 +7,7 @@
 #include "codegen/compile_context.h"
 #include "foundation/look_ahead.h"
 #include "foundation/path.h"
+#include "model/packed_code.h"
 
 namespace {
 
@@ -66,7 +67,9 @@ void noteLines(const CompileContext& context, const qestl::SmartPtrVector& list,
         if (i + kNodesAhead < askedUntil)
             qestl::touch(records[i + kNodesAhead].as<model::cbircode>()->sourceNode.node().get());
         const model::cbircode& instruction = *records[i].as<model::cbircode>();
-        if (!instruction.sourceNode) continue;
+        // A packed record has no source of its own: its instructions have.
+        const model::PackedCode* packed = instruction.sourceNode ? nullptr : model::asPackedCode(instruction);
+        if (!instruction.sourceNode && packed == nullptr) continue;
         if (instruction.owner.get() != lastOwner || !lastOwner) {
             lastOwner = instruction.owner.get();
             owner = kNoDebugOwner;
@@ -76,6 +79,12 @@ void noteLines(const CompileContext& context, const qestl::SmartPtrVector& list,
                 // The owner is named by its function object's own address.
                 if (function != nullptr) owner = model::asObject(function->function)->address();
             }
+        }
+        if (packed != nullptr) {
+            packed->forEachLine([&](uint64_t address, const model::SourcePlace& place) {
+                lines.add(DebugLineRecord{address, place.fileIndex(), place.line(), place.column(), owner});
+            });
+            continue;
         }
         const model::SourcePlace& place = instruction.sourceNode;
         lines.add(DebugLineRecord{instruction.address(), place.fileIndex(), place.line(), place.column(), owner});

@@ -23,7 +23,7 @@ cbircode::cbircode(const cbircode& other)
 cbircode::~cbircode() {
     owner.reset();
     sourceNode.reset();
-    operands.releaseTargets();
+    // The slots release their targets as they go.
 }
 
 void cbircode::copyFrom(const cbircode& other) {

@@ -102,6 +102,17 @@ public:
         return isPosition() ? static_cast<uint32_t>(word_ >> kColumnShift) : node_->startColumn();
     }
 
+    // The position as the one word it is kept in: 0 for none, and for a
+    // place that holds its node. A record packed away keeps its position so
+    // (model/packed_code.h), and reads it back through atPosition.
+    uint64_t positionWord() const { return isPosition() ? word_ : 0; }
+    static SourcePlace atPosition(uint64_t word) {
+        SourcePlace place;
+        place.word_ = static_cast<uintptr_t>(word) | 1;
+        return place;
+    }
+    bool holdsNode() const { return word_ != 0 && !isPosition(); }
+
     // Keeps the node's position in place of the node where it fits (the
     // node loses this reference); a position too large keeps its node.
     void keepPositionOnly() {
@@ -172,6 +183,8 @@ public:
         return address + encodedSize();
     }
     virtual bool resolveOperands(ModelContext& context);
+    // How many of its instructions the image's line table lists.
+    virtual uint32_t linedInstructions() const { return sourceNode ? 1 : 0; }
     // What assignAddress and resolveOperands do for a plain record, inline
     // for the walk that resolves and places the code lists.
     uint64_t placeInstruction(uint64_t address) {

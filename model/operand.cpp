@@ -125,14 +125,4 @@ void OperandSlots::copyFrom(const OperandSlots& other) {
     for (size_t i = count; i < capacity(); ++i) (*this)[i] = other.zeroTail_ != 0 ? zeroSlot() : Operand();
 }
 
-void OperandSlots::releaseTargets() {
-    // Every record lets go of its targets as it goes: the slots made with it
-    // are walked without asking for each one by its number.
-    if (!overflowed()) {
-        for (Operand& slot : madeSlots()) slot.target.reset();
-        return;
-    }
-    for (size_t i = 0; i < kMaxOperands; ++i) overflow_->slot(i).target.reset();
-}
-
 }  // namespace model

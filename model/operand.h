@@ -165,8 +165,6 @@ public:
     size_t capacity() const { return overflowed() ? kMaxOperands : firstCount_; }
     // Every existing slot of other copied here; slots other lacks are emptied.
     void copyFrom(const OperandSlots& other);
-    // Drops every slot's target.
-    void releaseTargets();
     // Where the first slots lie, for a walk that asks for them ahead.
     const void* firstSlots() const { return first_; }
     // The slots made with the record, for a walk over many records (none

@@ -1,0 +1,101 @@
+// A compiled body's code packed into image bytes writes, places and lists
+// its lines exactly as its records did; what a record names or what is
+// held elsewhere stays a record.
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+#include "codegen/compile_context.h"
+#include "codegen/instructions.h"
+#include "model/opcodes.h"
+#include "model/packed_code.h"
+
+namespace {
+
+using model::cbircode;
+using model::Operand;
+using qestl::SmartPtr;
+
+using Line = std::tuple<uint64_t, uint32_t, uint32_t, uint32_t>;
+
+// A record at file 1, the line and column given (none for line 0).
+SmartPtr at(SmartPtr record, uint32_t line, uint32_t column, const SmartPtr& owner) {
+    auto* made = record.as<cbircode>();
+    if (line != 0)
+        made->sourceNode = model::SourcePlace::atPosition(uint64_t{1} << 1 | uint64_t{line} << 16 |
+                                                          uint64_t{column} << 40);
+    made->owner = owner;
+    return record;
+}
+
+// The list placed from 192 and written; its lines as the line table reads them.
+std::vector<uint8_t> write(CompileContext& context, const qestl::SmartPtrVector& list, std::vector<Line>& lines) {
+    qestl::ByteVector bytes;
+    qestl::ByteWriter out(bytes);
+    uint64_t address = 192;
+    for (const SmartPtr& held : list) {
+        cbircode& record = *held.as<cbircode>();
+        EXPECT_TRUE(record.resolveOperands(context));
+        address = record.assignAddress(context, address);
+        record.encode(context, out, nullptr, out.position());
+        if (const model::PackedCode* packed = model::asPackedCode(record)) {
+            packed->forEachLine([&](uint64_t where, const model::SourcePlace& place) {
+                lines.emplace_back(where, place.fileIndex(), place.line(), place.column());
+            });
+        } else if (record.sourceNode) {
+            lines.emplace_back(record.address(), record.sourceNode.fileIndex(), record.sourceNode.line(),
+                               record.sourceNode.column());
+        }
+    }
+    EXPECT_EQ(address, 192 + bytes.size());
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+TEST(PackedCode, WritesAndListsWhatItsRecordsWould) {
+    CompileContext context;
+    SmartPtr owner = codegen::makeRet(model::NodeHandle()), other = codegen::makeRet(model::NodeHandle());
+    SmartPtr named = codegen::makeRet(model::NodeHandle());
+    named.as<cbircode>()->codeAddress = 100;
+    const Operand five(5, model::kImmInt, model::kTypeInt);
+    auto build = [&](qestl::SmartPtrVector& list, SmartPtr& heldElsewhere) {
+        list.pushBack(at(codegen::makeInstructionWithOperand(model::kOpPush, five), 3, 4, owner));
+        list.pushBack(at(codegen::makeInstruction(model::kOpRet, 0), 3, 4, owner));
+        list.pushBack(at(codegen::makeChecketp(1, 2), 0, 0, owner));
+        list.pushBack(at(codegen::makeMovEdxEax(nullptr, nullptr), 4, 9, owner));
+        list.pushBack(at(codegen::makeInstructionWithOperand(model::kOpPush, five), 4, 9, owner));
+        Operand reference;
+        reference.setObjectRef(named, 0);
+        list.pushBack(at(codegen::makeInstructionWithOperand(model::kOpJmp, reference), 5, 1, owner));
+        heldElsewhere = at(codegen::makeInstruction(model::kOpRet, 0), 6, 1, owner);
+        list.pushBack(heldElsewhere);
+        // Four more of another owner, then two too few to pack.
+        for (int i = 0; i < 6; ++i)
+            list.pushBack(
+                at(codegen::makeInstructionWithOperand(model::kOpPush, five), 7 + i, 2, i < 4 ? other : owner));
+    };
+    qestl::SmartPtrVector records, packed;
+    SmartPtr held, heldToo;
+    build(records, held);
+    build(packed, heldToo);
+    model::packCompiledCode(packed);
+    // Five packed, the jump, the held one, four packed, two records.
+    ASSERT_EQ(packed.size(), 6u);
+    EXPECT_NE(model::asPackedCode(*packed[0].as<cbircode>()), nullptr);
+    EXPECT_EQ(packed[2], heldToo);
+    EXPECT_EQ(packed[3].as<cbircode>()->owner, other);
+    EXPECT_EQ(model::asPackedCode(*packed[5].as<cbircode>()), nullptr);
+
+    std::vector<Line> expectedLines, packedLines;
+    const std::vector<uint8_t> expected = write(context, records, expectedLines);
+    EXPECT_EQ(write(context, packed, packedLines), expected);
+    EXPECT_EQ(packedLines, expectedLines);
+    ASSERT_EQ(expectedLines.size(), 12u);
+    // push (int32)5 at 192 is 16 bytes; the ret after it shares its line.
+    EXPECT_EQ(
+        std::vector<uint8_t>(expected.begin(), expected.begin() + 20),
+        (std::vector<uint8_t>{model::kOpPush, 0, 0, 0, 4, 0, 0, 4, 5, 0, 0, 0, 0, 0, 0, 0, model::kOpRet, 0, 0, 0}));
+    EXPECT_EQ(expectedLines[1], Line(208, 1, 3, 4));
+}
+
+}  // namespace
