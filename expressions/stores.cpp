@@ -79,20 +79,6 @@ AssignmentPairKey assignmentPairKey(const model::IRResult& left, const model::IR
 
 void AssignmentPairs::add(const AssignmentPairKey& key, size_t index, bool registerLvalue) {
     ++pairs_;
-    if (pairs_ == 1) {
-        firstKey_ = key;
-        first_ = Entry{index, 1, registerLvalue};
-        holdsFirst_ = true;
-        return;
-    }
-    if (holdsFirst_) {
-        if (key == firstKey_) {
-            ++first_.count;
-            return;
-        }
-        entries_.emplace(firstKey_, first_);
-        holdsFirst_ = false;
-    }
     auto [entry, fresh] = entries_.try_emplace(key);
     if (fresh) {
         entry->second.index = index;
@@ -102,8 +88,8 @@ void AssignmentPairs::add(const AssignmentPairKey& key, size_t index, bool regis
 }
 
 AssignmentPairs::Outcome AssignmentPairs::choose(size_t& index) const {
-    if (pairs_ == 0) return Outcome::None;
-    const Entry& best = holdsFirst_ ? first_ : entries_.begin()->second;
+    if (entries_.empty()) return Outcome::None;
+    const Entry& best = entries_.begin()->second;
     index = best.index;
     if (pairs_ == 1) return best.registerLvalue ? Outcome::BareRegister : Outcome::Chosen;
     if (best.count > 1) return Outcome::Ambiguous;

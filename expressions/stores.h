@@ -73,11 +73,6 @@ public:
     size_t pairCount() const { return pairs_; }
 
 private:
-    // The first key's entry, held here until a second key comes: nearly
-    // every assignment accepts one pair, and a map made a node for it.
-    AssignmentPairKey firstKey_{};
-    Entry first_;
-    bool holdsFirst_ = false;
     std::map<AssignmentPairKey, Entry> entries_;
     size_t pairs_ = 0;
 };

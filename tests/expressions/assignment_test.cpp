@@ -59,18 +59,6 @@ TEST(AssignmentPairs, TheLowestKeyIsChosenUnlessItHoldsSeveralPairs) {
     several.add(key(3, 0), 3, true);  // a second pair with the lowest key
     EXPECT_EQ(several.choose(index), Outcome::Ambiguous);
 
-    // The first key met twice before another: its count and index carry over.
-    expressions::AssignmentPairs twice;
-    twice.add(key(3, 0), 0, false);
-    twice.add(key(3, 0), 1, false);
-    EXPECT_EQ(twice.choose(index), Outcome::Ambiguous);
-    twice.add(key(1, 0), 2, false);
-    EXPECT_EQ(twice.choose(index), Outcome::ChosenOfSeveral);
-    EXPECT_EQ(index, 2u);
-    twice.add(key(1, 0), 3, false);
-    EXPECT_EQ(twice.choose(index), Outcome::Ambiguous);
-    EXPECT_EQ(index, 2u);
-
     expressions::AssignmentPairs first;
     first.add(key(3, 0), 0, true);  // the first pair of a key decides its flag
     first.add(key(4, 0), 1, false);
