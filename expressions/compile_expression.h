@@ -22,9 +22,8 @@ namespace model {
 class IRObject;
 }  // namespace model
 
-// The general entry for an operator node, whose code (operatorCodeOf) the
-// caller has read already.
-void compileExpression(CompileContext& context, const StatementNode& node, uint32_t code);
+// The general entry for an operator node.
+void compileExpression(CompileContext& context, const StatementNode& node);
 
 // Compiles an operand node and hands back its candidate values; false after
 // an error (reported).
@@ -206,11 +205,6 @@ uint32_t operatorCodeOf(const StatementNode& node);
 // The same code with the operands and their count; nothing is written for
 // an unknown text, and `second` stays untouched by one-operand forms.
 uint32_t classifyOperator(const StatementNode& node, StatementNode& first, StatementNode& second, int32_t& count);
-// The same for a node whose code is read already (operatorCodeOf's, or the
-// prefix code of its text): every operator node is classified after the
-// statement walk has read its code.
-uint32_t classifyOperands(const StatementNode& node, uint32_t code, StatementNode& first, StatementNode& second,
-                          int32_t& count);
 // The name an operator overload method is found by: the text without
 // surrounding blanks, a view into the node's text.
 std::string_view operatorOverloadName(const StatementNode& node);

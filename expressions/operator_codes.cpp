@@ -60,12 +60,8 @@ uint32_t operatorCodeOf(const StatementNode& node) {
 
 uint32_t classifyOperator(const StatementNode& node, StatementNode& first, StatementNode& second, int32_t& count) {
     if (!node) return 0;
-    return classifyOperands(node, codeOfText(node->text.view()), first, second, count);
-}
-
-uint32_t classifyOperands(const StatementNode& node, uint32_t code, StatementNode& first, StatementNode& second,
-                          int32_t& count) {
-    if (!node || code == 0) return 0;
+    const uint32_t code = codeOfText(node->text.view());
+    if (code == 0) return 0;
     // The operands are read where the node holds them rather than through
     // handles of their own: every expression node is classified.
     const StatementNode none;
@@ -81,11 +77,6 @@ uint32_t classifyOperands(const StatementNode& node, uint32_t code, StatementNod
             return code + kPostfixStep;
         }
         first = right;
-        return code;
-    case model::kOpBinc:
-    case model::kOpBdec:
-        count = 1;
-        first = left;
         return code;
     case model::kOpNot:
     case model::kOpCpl:

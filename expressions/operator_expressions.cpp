@@ -257,11 +257,11 @@ void compileOperatorNode(CompileContext& context, uint32_t code, int32_t count, 
     compileOperatorHere(context, code, count, firstNode, secondNode, first, second, node);
 }
 
-void compileExpression(CompileContext& context, const StatementNode& node, uint32_t operatorCode) {
+void compileExpression(CompileContext& context, const StatementNode& node) {
     StatementNode firstNode;
     StatementNode secondNode;
     int32_t count = 0;
-    const uint32_t code = classifyOperands(node, operatorCode, firstNode, secondNode, count);
+    const uint32_t code = classifyOperator(node, firstNode, secondNode, count);
     RecycledValueList first(context.lookup());
     RecycledValueList second(context.lookup());
     if (firstNode && !compileToCandidates(context, firstNode, first)) return;

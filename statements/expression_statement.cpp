@@ -32,7 +32,7 @@ uint32_t compileExpressionStatement(CompileContext& context, const StatementNode
     default: break;
     }
     if (isAssignmentCode(code)) compileAssignment(context, node, code);
-    else compileExpression(context, node, code);
+    else compileExpression(context, node);
     return 0;
 }
 
@@ -41,7 +41,7 @@ void compileComparisonExpression(CompileContext& context, const StatementNode& n
     const bool compareOnly = hint;
     hint = false;
     if (compareOnly) {
-        compileExpression(context, node, model::kOpCmp);
+        compileExpression(context, node);
         return;
     }
     uint32_t jump = model::kOpJe;
