@@ -17,23 +17,20 @@ namespace {
 
 constexpr uint32_t kLiteralResult = 99;
 
-// The literal's constant object, its result made where the lookup's results
-// keep it (a result is some forty words to move, and nearly every line holds
-// a literal): the only result when `alone`, else added to them.
-void makeLiteral(CompileContext& context, const StatementNode& node, const qestl::SmartPtr& type,
-                 const model::Operand& value, bool alone) {
+model::IRResult makeLiteral(CompileContext& context, const StatementNode& node, const qestl::SmartPtr& type,
+                            const model::Operand& value) {
     qestl::SmartPtr object = model::makeObject("", model::kKindVariable, type, 0);
     model::IRObject* constant = model::asObject(object);
-    model::IRResult& result = alone ? context.lookup().setResultInPlace(object) : *context.lookup().placeResult(object);
-    result.operand = value;
+    model::IRResult result(object, value);
     result.sourceNode = node;
     constant->checkUse(&context, node);
     constant->setConstantValue(value, true);
+    return result;
 }
 
 uint32_t leaveLiteral(CompileContext& context, const StatementNode& node, const qestl::SmartPtr& type,
                       const model::Operand& value) {
-    makeLiteral(context, node, type, value, false);
+    context.lookup().addResult(makeLiteral(context, node, type, value));
     return kLiteralResult;
 }
 
@@ -65,14 +62,13 @@ uint32_t compileBoolLiteral(CompileContext& context, const StatementNode& node) 
 // The character literal `'c'` (a CharLiteral node).
 uint32_t compileCharLiteral(CompileContext& context, const StatementNode& node) {
     qestl::qestringW units;
-    const bool valid = qestl::utf8ToUtf16(node->text.c_str() != nullptr ? node->text.c_str() : "", node->text.length(),
-                                          units);
+    const bool valid = qestl::utf8ToUtf16(node->text.c_str() != nullptr ? node->text.c_str() : "", node->text.length(), units);
     if (!valid || units.length() != 1) {
         context.reportError(diag::BadCharLiteral, node, node->text.view());
         return 0;
     }
     const model::Operand value(units[0], model::kImmChar, model::kTypeChar);
-    makeLiteral(context, node, context.builtins().charType, value, true);
+    context.lookup().setResults(makeLiteral(context, node, context.builtins().charType, value));
     return 0;
 }
 
@@ -83,6 +79,6 @@ uint32_t compileStringLiteral(CompileContext& context, const StatementNode& node
     const std::string_view text = node->text.view();
     const model::Operand value = context.tables().resources().getOrAdd(context, text, codegen::kResourceString,
                                                                        text.data(), text.size(), node);
-    makeLiteral(context, node, context.builtins().stringType, value, true);
+    context.lookup().setResults(makeLiteral(context, node, context.builtins().stringType, value));
     return 0;
 }
