@@ -104,10 +104,9 @@ PackedCode::~PackedCode() { qestl::freeObjectMemory(data_, dataBytes_); }
 uint64_t PackedCode::encode(ModelContext&, qestl::ByteWriter& out, void*, uint64_t) {
     out.made(imageBytes_, [this](uint8_t* to) {
         const uint8_t* at = data_;
-        Position place;
         for (uint32_t i = 0; i < count_; ++i) {
             const uint8_t entry = *at++;
-            if ((entry & kNewPlace) != 0) place.read(at);
+            if ((entry & kNewPlace) != 0) Position::skip(at);
             const uint32_t operands = entry & kCountMask;
             qestl::storeU32LE(to, static_cast<uint32_t>(takeVarint(at)));
             to += 4;

@@ -32,6 +32,11 @@ public:
     struct Position {
         uint32_t file = 0, line = 0, column = 0;
         bool any = false;
+        // Passes over a position, for a walk that does not read it: three
+        // varints, each ending at a byte below 0x80.
+        static void skip(const uint8_t*& at) {
+            for (int ended = 0; ended < 3;) ended += (*at++ & 0x80) == 0 ? 1 : 0;
+        }
         void read(const uint8_t*& at) {
             file = static_cast<uint32_t>(takeVarint(at));
             line += static_cast<uint32_t>(unzigzag(takeVarint(at)));
@@ -40,6 +45,8 @@ public:
     };
 
     static uint64_t takeVarint(const uint8_t*& at) {
+        // Most values take one byte.
+        if (*at < 0x80) return *at++;
         uint64_t value = 0;
         for (unsigned shift = 0;; shift += 7) {
             const uint8_t byte = *at++;
