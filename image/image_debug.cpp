@@ -46,6 +46,14 @@ private:
 };
 using LineRuns = Runs<DebugLineRecord>;
 
+// The lines of a packed record's instructions, apart from the walk over
+// the records, which meets some eight plain ones a line.
+[[gnu::noinline]] void notePackedLines(const model::PackedCode& packed, uint64_t owner, LineRuns& lines) {
+    packed.forEachLine([&](uint64_t address, const model::SourcePlace& place) {
+        lines.add(DebugLineRecord{address, place.fileIndex(), place.line(), place.column(), owner});
+    });
+}
+
 // Hands on the lines of the instructions of the list that have a source
 // position, in order, to `lines`. Reads only what the encoding of the image leaves as it
 // is: the records' addresses, sources and owners, the functions' table.
@@ -59,17 +67,7 @@ void noteLines(const CompileContext& context, const qestl::SmartPtrVector& list,
     // once per run of them.
     const qestl::CountedObject* lastOwner = nullptr;
     uint64_t owner = kNoDebugOwner;
-    const size_t count = list.size();
-    const size_t askedUntil = count < model::kManyCodeRecords ? 0 : count;
-    const qestl::SmartPtr* const records = list.begin();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kRecordsAhead < askedUntil) qestl::touch(records[i + kRecordsAhead].get());
-        if (i + kNodesAhead < askedUntil)
-            qestl::touch(records[i + kNodesAhead].as<model::cbircode>()->sourceNode.node().get());
-        const model::cbircode& instruction = *records[i].as<model::cbircode>();
-        // A packed record has no source of its own: its instructions have.
-        const model::PackedCode* packed = instruction.sourceNode ? nullptr : model::asPackedCode(instruction);
-        if (!instruction.sourceNode && packed == nullptr) continue;
+    auto ownerOf = [&](const model::cbircode& instruction) {
         if (instruction.owner.get() != lastOwner || !lastOwner) {
             lastOwner = instruction.owner.get();
             owner = kNoDebugOwner;
@@ -80,14 +78,25 @@ void noteLines(const CompileContext& context, const qestl::SmartPtrVector& list,
                 if (function != nullptr) owner = model::asObject(function->function)->address();
             }
         }
-        if (packed != nullptr) {
-            packed->forEachLine([&](uint64_t address, const model::SourcePlace& place) {
-                lines.add(DebugLineRecord{address, place.fileIndex(), place.line(), place.column(), owner});
-            });
+        return owner;
+    };
+    const size_t count = list.size();
+    const size_t askedUntil = count < model::kManyCodeRecords ? 0 : count;
+    const qestl::SmartPtr* const records = list.begin();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kRecordsAhead < askedUntil) qestl::touch(records[i + kRecordsAhead].get());
+        if (i + kNodesAhead < askedUntil)
+            qestl::touch(records[i + kNodesAhead].as<model::cbircode>()->sourceNode.node().get());
+        const model::cbircode& instruction = *records[i].as<model::cbircode>();
+        if (!instruction.sourceNode) {
+            // A packed record has no source of its own: its instructions have.
+            if (const model::PackedCode* packed = model::asPackedCode(instruction))
+                notePackedLines(*packed, ownerOf(instruction), lines);
             continue;
         }
+        const uint64_t function = ownerOf(instruction);
         const model::SourcePlace& place = instruction.sourceNode;
-        lines.add(DebugLineRecord{instruction.address(), place.fileIndex(), place.line(), place.column(), owner});
+        lines.add(DebugLineRecord{instruction.address(), place.fileIndex(), place.line(), place.column(), function});
     }
 }
 

@@ -102,13 +102,12 @@ public:
         return isPosition() ? static_cast<uint32_t>(word_ >> kColumnShift) : node_->startColumn();
     }
 
-    // The position as the one word it is kept in: 0 for none, and for a
-    // place that holds its node. A record packed away keeps its position so
-    // (model/packed_code.h), and reads it back through atPosition.
-    uint64_t positionWord() const { return isPosition() ? word_ : 0; }
-    static SourcePlace atPosition(uint64_t word) {
+    // A place of a position alone, which fits (a position keepPositionOnly
+    // kept): a record packed away keeps its position's fields and makes
+    // its place again from them (model/packed_code.h).
+    static SourcePlace atPosition(uint32_t file, uint32_t line, uint32_t column) {
         SourcePlace place;
-        place.word_ = static_cast<uintptr_t>(word) | 1;
+        place.word_ = positionWord(file, line, column);
         return place;
     }
     bool holdsNode() const { return word_ != 0 && !isPosition(); }
@@ -119,10 +118,7 @@ public:
         if (word_ == 0 || isPosition()) return;
         const qeAbstractNode& node = *node_;
         if (node.fileIndex() > kFileMask || node.startLine() > kLineMask || node.startColumn() > kColumnMask) return;
-        const uintptr_t position = uintptr_t{1} | uintptr_t{node.fileIndex()} << 1 |
-                                   uintptr_t{node.startLine()} << kLineShift |
-                                   uintptr_t{node.startColumn()} << kColumnShift;
-        releaseNode(held(std::exchange(word_, position)));
+        releaseNode(held(std::exchange(word_, positionWord(node.fileIndex(), node.startLine(), node.startColumn()))));
     }
 
 private:
@@ -133,6 +129,9 @@ private:
     static constexpr uint32_t kColumnMask = (1u << 24) - 1;
     static inline const NodeHandle kNoNode{};
 
+    static uintptr_t positionWord(uint32_t file, uint32_t line, uint32_t column) {
+        return uintptr_t{1} | uintptr_t{file} << 1 | uintptr_t{line} << kLineShift | uintptr_t{column} << kColumnShift;
+    }
     // Bit 0 marks a position: a node's address is even.
     bool isPosition() const { return (word_ & 1) != 0; }
     refableAstBase* held() const { return held(word_); }

@@ -1,15 +1,14 @@
-// A compiled method body's instructions kept as the bytes the image writes
-// for them. Once a body is compiled, most of its instructions are plain ones
-// that nothing names and nothing changes any more: no operand names a record
-// or a label, no other record or table holds them. Kept as records they were
-// most of what a large program held at the end of the compile pass
-// (bench/varied_program.py at 1M lines: some eight records a line, 48 bytes
-// each with 24 bytes an operand and a list entry, against some 20 bytes
-// written). A stretch of them becomes one record that holds their image
-// bytes, and beside them what the image's line table reads of each: its
-// operand count and its source position. Nothing resolves such a record;
-// placing it moves the address by its length; the line table reads its
-// instructions' positions back.
+// A compiled method body's instructions kept packed, written out as image
+// bytes when the image is. Once a body is compiled, most of its instructions
+// are plain ones that nothing names and nothing changes any more: no operand
+// names a record or a label, no other record or table holds them. Kept as
+// records they were most of what a large program held at the end of the
+// compile pass (bench/varied_program.py at 1M lines: some eight records a
+// line, 48 bytes each with 24 bytes an operand and a list entry, against
+// some 20 bytes written, and some 7 packed). A stretch of them becomes one
+// record holding, for each, what the image and its line table read: its
+// opcode and operands, its source position. Nothing resolves such a record;
+// placing it moves the address by its length; writing it unpacks it.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +26,42 @@ constexpr size_t kBodiesBeforePacking = 512;
 
 class PackedCode final : public cbircode {
 public:
-    // The first `count` records of `records`, all packable and of one owner,
-    // whose image bytes and positions' entries were measured.
-    PackedCode(const qestl::SmartPtr* records, size_t count, uint64_t imageBytes, uint64_t lineBytes);
+    // The position of the instruction packed last: a new one is packed as
+    // its file, the difference of its line and its column (most
+    // instructions share their statement's, or lie a few lines on).
+    struct Position {
+        uint32_t file = 0, line = 0, column = 0;
+        bool any = false;
+        // Passes over a position, for a walk that does not read it: three
+        // varints, each ending at a byte below 0x80.
+        static void skip(const uint8_t*& at) {
+            for (int ended = 0; ended < 3;) ended += (*at++ & 0x80) == 0 ? 1 : 0;
+        }
+        void read(const uint8_t*& at) {
+            file = static_cast<uint32_t>(takeVarint(at));
+            line += static_cast<uint32_t>(unzigzag(takeVarint(at)));
+            column = static_cast<uint32_t>(takeVarint(at));
+        }
+    };
+
+    static uint64_t takeVarint(const uint8_t*& at) {
+        // Most values take one byte.
+        if (*at < 0x80) return *at++;
+        uint64_t value = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const uint8_t byte = *at++;
+            value |= uint64_t{byte & 0x7Fu} << shift;
+            if ((byte & 0x80) == 0) return value;
+        }
+    }
+    static int64_t unzigzag(uint64_t value) {
+        return static_cast<int64_t>(value >> 1) ^ -static_cast<int64_t>(value & 1);
+    }
+
+    // The first `count` records of `records`, all packable and of one
+    // owner, given packed: `bytes` of them, `imageBytes` written.
+    PackedCode(const qestl::SmartPtr* records, size_t count, const uint8_t* packed, size_t bytes, uint64_t imageBytes,
+               uint32_t lined);
     PackedCode(const PackedCode&) = delete;
     PackedCode& operator=(const PackedCode&) = delete;
     ~PackedCode() override;
@@ -40,38 +72,45 @@ public:
         return address + imageBytes_;
     }
     bool resolveOperands(ModelContext&) override { return true; }
-    uint64_t encode(ModelContext&, qestl::ByteWriter& out, void*, uint64_t) override {
-        out.bytes(data_, imageBytes_);
-        return imageBytes_;
-    }
+    uint64_t encode(ModelContext&, qestl::ByteWriter& out, void*, uint64_t) override;
     uint32_t linedInstructions() const override { return lined_; }
 
     // Calls take(address, place) for each instruction that has a source
     // position, in order, once the record is placed.
     template <typename Take>
     void forEachLine(Take&& take) const {
-        const uint8_t* at = data_ + imageBytes_;
+        const uint8_t* at = data_;
         uint64_t address = this->address();
-        uint64_t place = 0;
+        Position place;
         for (uint32_t i = 0; i < count_; ++i) {
             const uint8_t entry = *at++;
-            if ((entry & kNewPlace) != 0) {
-                place = qestl::loadU64LE(at);
-                at += sizeof place;
+            if ((entry & kNewPlace) != 0) place.read(at);
+            if ((entry & kHasPlace) != 0) take(address, SourcePlace::atPosition(place.file, place.line, place.column));
+            const uint32_t operands = entry & kCountMask;
+            takeVarint(at);
+            for (uint32_t k = 0; k < operands; ++k) {
+                at += 2;
+                takeVarint(at);
             }
-            if ((entry & kHasPlace) != 0) take(address, SourcePlace::atPosition(place));
-            address += 4 + 12 * static_cast<uint64_t>(entry & kCountMask);
+            address += 4 + 12 * uint64_t{operands};
         }
     }
 
     // Whether a record may be packed: a plain instruction held by its list
     // alone, naming nothing, lent by no one, whose source is a position.
     static bool packable(cbircode& record);
+    // Packs a packable record at `at` (room for kMostBytes), given the
+    // position of the one packed before it; the end of what was written.
+    static uint8_t* pack(cbircode& record, uint8_t* at, Position& last);
+    // The most one instruction takes packed: its entry, a position, its
+    // opcode and ten operands.
+    static constexpr size_t kMostBytes = 1 + 3 * 10 + 3 + kMaxOperands * (2 + 10);
 
 private:
-    // Each instruction's entry behind the image bytes: a byte of its operand
-    // count and two flags, then its position where it differs from the one
-    // before (most instructions share their statement's).
+    // Each instruction packed: a byte of its operand count and two flags,
+    // its position where it differs from the one before, its opcode, then
+    // each operand's kind and data type bytes and its value, as varints
+    // (seven bits a byte, low first; a value zig-zagged, its sign in bit 0).
     static constexpr uint8_t kCountMask = 0x0F;
     static constexpr uint8_t kHasPlace = 0x10;
     static constexpr uint8_t kNewPlace = 0x20;

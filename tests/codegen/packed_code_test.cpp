@@ -22,9 +22,7 @@ using Line = std::tuple<uint64_t, uint32_t, uint32_t, uint32_t>;
 // A record at file 1, the line and column given (none for line 0).
 SmartPtr at(SmartPtr record, uint32_t line, uint32_t column, const SmartPtr& owner) {
     auto* made = record.as<cbircode>();
-    if (line != 0)
-        made->sourceNode = model::SourcePlace::atPosition(uint64_t{1} << 1 | uint64_t{line} << 16 |
-                                                          uint64_t{column} << 40);
+    if (line != 0) made->sourceNode = model::SourcePlace::atPosition(1, line, column);
     made->owner = owner;
     return record;
 }
