@@ -95,16 +95,19 @@ bool WalkCache::insert(uint32_t rule, const std::vector<uint32_t>& kinds, int32_
         nodes_.size() + kinds.size() > kReductionLimit)
         return false;
     uint32_t node = root(rule);
+    uint64_t lastEdge = 0;
     for (uint32_t kind : kinds) {
         uint32_t child = next(node, kind);
+        lastEdge = edgeKey(node, kind);
         if (child == kNoNode) {
             child = static_cast<uint32_t>(nodes_.size());
             nodes_.push_back(-1);
-            addEdge(edgeKey(node, kind), child);
+            addEdge(lastEdge, child);
         }
-        node = child;
+        node = child & kNodeBits;
     }
     if (nodes_[node] >= 0) return true;  // a walk over these kinds is kept already
+    if (lastEdge != 0) markWalkEdge(lastEdge);
     Walk walk{covered,
               static_cast<uint16_t>(changed),
               static_cast<uint16_t>((rule & 0xFF) * kLengthClasses + lengthClass(kinds.size())),
@@ -142,31 +145,35 @@ void WalkCache::makeRuns(Walk& walk, const RuleSet& untold) {
 }
 
 void WalkCache::addEdge(uint64_t key, uint32_t node) {
-    if ((edgeCount_ + 1) * 2 > edgeKeys_.size()) {
-        std::vector<uint64_t> keys(edgeKeys_.size() * 2, 0);
-        std::vector<uint32_t> nodes(edgeKeys_.size() * 2, 0);
-        keys.swap(edgeKeys_);
-        nodes.swap(edgeNodes_);
-        mask_ = edgeKeys_.size() - 1;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            if (keys[i] == 0) continue;
-            size_t slot = slotOf(keys[i]);
-            while (edgeKeys_[slot] != 0) slot = (slot + 1) & mask_;
-            edgeKeys_[slot] = keys[i];
-            edgeNodes_[slot] = nodes[i];
+    if ((edgeCount_ + 1) * 2 > edges_.size()) {
+        std::vector<uint64_t> edges(edges_.size() * 2, 0);
+        edges.swap(edges_);
+        mask_ = edges_.size() - 1;
+        for (uint64_t edge : edges) {
+            if (edge == 0) continue;
+            size_t slot = slotOf(edge >> kEdgeKeyShift);
+            while (edges_[slot] != 0) slot = (slot + 1) & mask_;
+            edges_[slot] = edge;
         }
     }
     size_t slot = slotOf(key);
-    while (edgeKeys_[slot] != 0) slot = (slot + 1) & mask_;
-    edgeKeys_[slot] = key;
-    edgeNodes_[slot] = node;
+    while (edges_[slot] != 0) slot = (slot + 1) & mask_;
+    edges_[slot] = (key << kEdgeKeyShift) | node;
     ++edgeCount_;
+}
+
+// The edge into the node a walk was just kept at tells next() so.
+void WalkCache::markWalkEdge(uint64_t key) {
+    for (size_t slot = slotOf(key); edges_[slot] != 0; slot = (slot + 1) & mask_) {
+        if (edges_[slot] >> kEdgeKeyShift != key) continue;
+        edges_[slot] |= kWalkHere;
+        return;
+    }
 }
 
 void WalkCache::clear() {
     nodes_.assign(1, -1);
-    edgeKeys_.assign(1024, 0);
-    edgeNodes_.assign(1024, 0);
+    edges_.assign(1024, 0);
     mask_ = 1023;
     edgeCount_ = 0;
     for (uint32_t& root : roots_) root = kNoNode;

@@ -130,7 +130,9 @@ public:
     };
     static constexpr uint32_t kNoRuns = ~0u;
 
+    // A node as next() gives it carries kWalkHere when a walk was kept at it.
     static constexpr uint32_t kNoNode = 0;
+    static constexpr uint32_t kWalkHere = 1u << 23;
 
     // The trie node of `rule` with no kind read yet.
     uint32_t root(uint32_t rule) {
@@ -162,14 +164,16 @@ public:
     uint32_t next(uint32_t node, uint32_t kind) const {
         const uint64_t key = edgeKey(node, kind);
         for (size_t slot = slotOf(key);; slot = (slot + 1) & mask_) {
-            if (edgeKeys_[slot] == key) return edgeNodes_[slot];
-            if (edgeKeys_[slot] == 0) return kNoNode;
+            const uint64_t edge = edges_[slot];
+            if (edge >> kEdgeKeyShift == key) return static_cast<uint32_t>(edge & kEdgeTarget);
+            if (edge == 0) return kNoNode;
         }
     }
-    // The walk that read exactly the kinds leading to `node`; null if none.
+    // The walk that read exactly the kinds leading to `node` (as next()
+    // gave it); null if none.
     Walk* walkAt(uint32_t node) {
-        const int32_t index = nodes_[node];
-        return index < 0 ? nullptr : &walks_[static_cast<size_t>(index)];
+        if (!(node & kWalkHere)) return nullptr;
+        return &walks_[static_cast<size_t>(nodes_[node & kNodeBits])];
     }
     const Reduction* reductions(const Walk& walk) const { return reductions_.data() + walk.firstReduction; }
     const Mark* marks(const Walk& walk) const { return marks_.data() + walk.firstMark; }
@@ -187,10 +191,21 @@ public:
     void clear();
 
 private:
-    // Edges in one open-addressed table: a key is never 0 (nodes start at 1).
-    static uint64_t edgeKey(uint32_t node, uint32_t kind) { return (uint64_t{node} << 16) | (kind & 0xFFFF); }
+    // Edges in one open-addressed table of one word each: the key above
+    // kEdgeKeyShift, below it the node the edge leads to and kWalkHere. A
+    // key is never 0 (nodes start at 1), so neither is a used slot. At a
+    // hundred thousand lines the table outgrows the caches, and every step
+    // of a key is a miss: keys, targets and the walk marks in separate
+    // arrays were three.
+    static constexpr uint32_t kNodeBits = kWalkHere - 1;
+    static constexpr int kEdgeKeyShift = 24;
+    static constexpr uint64_t kEdgeTarget = kNodeBits | kWalkHere;
+    static uint64_t edgeKey(uint32_t node, uint32_t kind) {
+        return (uint64_t{node & kNodeBits} << 16) | (kind & 0xFFFF);
+    }
     size_t slotOf(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask_; }
     void addEdge(uint64_t key, uint32_t node);
+    void markWalkEdge(uint64_t key);
     uint32_t newRoot(uint32_t rule);
     uint32_t numberStart(const RuleSet& matches);
     RuleSet lastStart_;
@@ -226,10 +241,12 @@ private:
     // 34,000 page faults fewer, peak unchanged; 1M lines: user time no
     // higher).
     static constexpr size_t kReductionLimit = size_t{1} << 19;
+    // Roots aside, a node is made only under the limit.
+    static_assert(kReductionLimit + 256 <= kNodeBits, "every node fits an edge's target");
+    static_assert(std::bit_width(kNodeBits) + 16 + kEdgeKeyShift <= 64, "a node and a kind fit an edge's key");
 
     std::vector<int32_t> nodes_ = {-1};  // node -> walk index; node 0 is the "none" node
-    std::vector<uint64_t> edgeKeys_ = std::vector<uint64_t>(1024, 0);
-    std::vector<uint32_t> edgeNodes_ = std::vector<uint32_t>(1024, 0);
+    std::vector<uint64_t> edges_ = std::vector<uint64_t>(1024, 0);
     size_t mask_ = 1023;
     size_t edgeCount_ = 0;
     uint32_t roots_[256] = {};
