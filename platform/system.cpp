@@ -84,11 +84,15 @@ void mapProgramPages() {
                 const ElfW(Phdr)& segment = info->dlpi_phdr[i];
                 // Writable data is mapped for reading too: the pages only
                 // read are saved a trap, and a page written is copied on its
-                // first write as it would have been.
+                // first write as it would have been. Not the zeroed data
+                // behind it, which the file does not hold: mapped ahead, its
+                // pages were made whether used or not (hello world: some
+                // seventy KiB), and each one written faulted a second time.
                 if (segment.p_type != PT_LOAD) continue;
                 const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
                 const uintptr_t first = start & ~(page - 1);
-                madvise(reinterpret_cast<void*>(first), start + segment.p_memsz - first, MADV_POPULATE_READ);
+                const uintptr_t length = (segment.p_flags & PF_W) ? segment.p_filesz : segment.p_memsz;
+                madvise(reinterpret_cast<void*>(first), start + length - first, MADV_POPULATE_READ);
             }
             return 1;  // the program itself is reported first
         },
