@@ -25,21 +25,24 @@ std::string_view RuleMatch::operatorText(int k) const {
     return text(k);
 }
 
-NodeRef RuleMatch::makeNodeOver(int first, int n, uint32_t kind) const {
-    NodeRef made(emplaceAstNode());
-    placeOver(*made, kind, first, n, false);
-    return made;
-}
-
-void RuleMatch::placeOver(qeAbstractNode& node, uint32_t kind, int first, int n, bool spanned) const {
+// Inlined into the three makers: it runs for nearly every node the parse
+// makes.
+[[gnu::always_inline]] inline void RuleMatch::placeOver(qeAbstractNode& node, uint32_t kind, int first, int n,
+                                                        bool spanned) const {
     node.kind = kind;
     const TokenRecord* head = record(first);
     const TokenRecord* last = record(first + (n > 0 ? n - 1 : 0));
+    // The file the position hook found: an included page's code is that
+    // page's, not the including page's.
+    if (head && last) [[likely]] {
+        if (head->docComment) node.setDocComment(head->docComment);
+        node.setPlace(NodePlace{head->fileIndex, head->startLine, head->startColumn, last->endLine, last->endColumn,
+                                spanned ? head->startOffset : 0, spanned ? last->startOffset + last->length : 0});
+        return;
+    }
     NodePlace at;
-    at.fileIndex = host_.fileIndex();
+    if (!head) at.fileIndex = host_.fileIndex();
     if (head) {
-        // The file the position hook found: an included page's code is
-        // that page's, not the including page's.
         at.fileIndex = head->fileIndex;
         at.startLine = head->startLine;
         at.startColumn = head->startColumn;
@@ -49,11 +52,13 @@ void RuleMatch::placeOver(qeAbstractNode& node, uint32_t kind, int first, int n,
         at.endLine = last->endLine;
         at.endColumn = last->endColumn;
     }
-    if (spanned && head && last) {
-        at.textStart = head->startOffset;
-        at.textEnd = last->startOffset + last->length;
-    }
     node.setPlace(at);
+}
+
+NodeRef RuleMatch::makeNodeOver(int first, int n, uint32_t kind) const {
+    NodeRef made(emplaceAstNode());
+    placeOver(*made, kind, first, n, false);
+    return made;
 }
 
 void RuleMatch::setSpan(qeAbstractNode& node, int first, int last) const {

@@ -120,16 +120,10 @@ void qeAbstractNode::dropWidePlace() {
     spanPlace_ = 0;
 }
 
-void qeAbstractNode::setPlace(const NodePlace& at) {
-    const uint32_t lines = at.endLine - at.startLine;
-    const uint32_t length = at.textEnd - at.textStart;
-    const bool fits = at.fileIndex <= 0xFF && at.startLine <= 0x3FFFFF && at.endLine >= at.startLine && lines <= 0x3F &&
-                      at.startColumn <= 0x1FF && at.endColumn <= 0x1FF && at.textStart <= 0x1FFFFFFF &&
-                      at.textEnd >= at.textStart && length <= 0x1FFF;
-    if (fits) {
-        if (widePlace_) dropWidePlace();
-        narrowPlace_ = at.fileIndex | lines << 8 | at.startColumn << 14 | at.endColumn << 23;
-        spanPlace_ = at.textStart | uint64_t{length} << 29 | uint64_t{at.startLine} << 42;
+void qeAbstractNode::setWidePlace(NodePlace at) {
+    if (fitsPackedBits(at)) {
+        dropWidePlace();
+        setPlace(at);
         return;
     }
     if (!widePlace_) {
@@ -237,6 +231,11 @@ void qeAbstractNode::placeDeclaredObject(qestl::CountedObject* object) {
 // The annotation list first, then the owner and the side record; the
 // children and operands go with their vectors.
 qeAbstractNode::~qeAbstractNode() {
+    if ((hasSide_ | widePlace_) != 0) [[unlikely]]
+        dropSideAndPlace();
+}
+
+void qeAbstractNode::dropSideAndPlace() {
     if (widePlace_) dropWidePlace();
     if (!hasSide_) return;
     if (NodeExtras* side = record()) side->annotations.reset();

@@ -178,7 +178,17 @@ public:
     uint32_t flags = 0;
 
     NodePlace place() const { return widePlace_ ? widePlace() : unpackPlace(); }
-    void setPlace(const NodePlace& place);
+    void setPlace(const NodePlace& at) {
+        if (!fitsPackedBits(at) || widePlace_) [[unlikely]] {
+            // A copy made here only: the caller's place then stays in
+            // registers on the way to the packed bits.
+            setWidePlace(NodePlace{at.fileIndex, at.startLine, at.startColumn, at.endLine, at.endColumn, at.textStart,
+                                   at.textEnd});
+            return;
+        }
+        narrowPlace_ = at.fileIndex | (at.endLine - at.startLine) << 8 | at.startColumn << 14 | at.endColumn << 23;
+        spanPlace_ = at.textStart | uint64_t{at.textEnd - at.textStart} << 29 | uint64_t{at.startLine} << 42;
+    }
     void setFileIndex(uint32_t file) {
         NodePlace at = place();
         at.fileIndex = file;
@@ -254,8 +264,17 @@ private:
     NodePlace unpackPlace() const {
         return NodePlace{fileIndex(), startLine(), startColumn(), endLine(), endColumn(), textStart(), textEnd()};
     }
+    // No field past its bits, no end before its start.
+    static bool fitsPackedBits(const NodePlace& at) {
+        return (at.fileIndex >> 8 | at.startLine >> 22 | (at.endLine - at.startLine) >> 6 |
+                (at.startColumn | at.endColumn) >> 9 | at.textStart >> 29 | (at.textEnd - at.textStart) >> 13) == 0;
+    }
     const NodePlace& widePlace() const;
+    // setPlace where the place is wide or was.
+    void setWidePlace(NodePlace at);
     void dropWidePlace();
+    // The destructor's work for a node with a side word or a wide place.
+    [[gnu::noinline]] void dropSideAndPlace();
 
     uint32_t narrowPlace_ = 0;
     uint64_t spanPlace_ = 0;
