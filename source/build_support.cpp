@@ -65,10 +65,7 @@ void RuleMatch::setSpan(qeAbstractNode& node, int first, int last) const {
     const TokenRecord* a = record(first);
     const TokenRecord* b = record(last);
     if (!a || !b) return;
-    NodePlace at = node.place();
-    at.textStart = a->startOffset;
-    at.textEnd = b->startOffset + b->length;
-    node.setPlace(at);
+    node.setSpan(a->startOffset, b->startOffset + b->length);
 }
 
 NodeRef RuleMatch::makeNode(uint32_t kind) const {

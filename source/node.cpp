@@ -7,16 +7,18 @@
 
 #include "source/side_words.h"
 
-namespace {
-
+namespace nodeserial_detail {
 // Every constructor but the copy takes the next value.
 uint32_t gNodeSerial = 0;
+}  // namespace nodeserial_detail
+
+namespace {
 
 // The places too wide for a node's packed bits (a class or a body of many
 // lines, a very long line, a file past the 255th), numbered from 0 in blocks
 // that never move; a number let go of serves the next.
 struct WidePlaces {
-    static constexpr unsigned kBlockShift = 12;
+    static constexpr unsigned kBlockShift = 8;
     std::vector<std::unique_ptr<NodePlace[]>> blocks;
     std::vector<uint32_t> freed;
     uint32_t next = 0;
@@ -42,8 +44,6 @@ WidePlaces& widePlaces() {
     if (gWidePlaces == nullptr) gWidePlaces = new WidePlaces();
     return *gWidePlaces;
 }
-
-uint32_t nextSerial() { return ++gNodeSerial; }
 
 // Names compare byte for byte and by length; a null name stands for a text
 // that was never set.
@@ -109,8 +109,6 @@ void qeAbstractNode::dropBareSideWords() {
         return false;
     });
 }
-
-qeAbstractNode::qeAbstractNode() : serial(nextSerial()) {}
 
 const NodePlace& qeAbstractNode::widePlace() const { return gWidePlaces->at(spanPlace_); }
 

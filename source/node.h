@@ -17,6 +17,11 @@
 #include "syntax/rule_ids.h"
 
 class qeAbstractNode;
+
+namespace nodeserial_detail {
+// The last serial a node took (source/node.cpp).
+extern uint32_t gNodeSerial;
+}  // namespace nodeserial_detail
 using AstNodeVector = NodeList;
 
 struct NodeKind {
@@ -75,8 +80,9 @@ struct NodePlace {
 
 class qeAbstractNode : public refableAstBase {
 public:
-    // Kind 0, nothing set, the next serial.
-    qeAbstractNode();
+    // Kind 0, nothing set, the next serial. Inline: the parse makes
+    // nearly every node so and sets its place at once.
+    qeAbstractNode() : serial(++nodeserial_detail::gNodeSerial) {}
     // Kind 0, nothing set, serial 0: a node made again whenever a message
     // quotes a declaration of which only the place is kept
     // (model/declaration_place.h), which must not move the serials on.
@@ -188,6 +194,17 @@ public:
         }
         narrowPlace_ = at.fileIndex | (at.endLine - at.startLine) << 8 | at.startColumn << 14 | at.endColumn << 23;
         spanPlace_ = at.textStart | uint64_t{at.textEnd - at.textStart} << 29 | uint64_t{at.startLine} << 42;
+    }
+    void setSpan(uint32_t start, uint32_t end) {
+        // In the packed bits where it fits them: the rest stays as it is.
+        if (!widePlace_ && (start >> 29 | (end - start) >> 13) == 0) {
+            spanPlace_ = (spanPlace_ & ~((uint64_t{1} << 42) - 1)) | start | uint64_t{end - start} << 29;
+            return;
+        }
+        NodePlace at = place();
+        at.textStart = start;
+        at.textEnd = end;
+        setPlace(at);
     }
     void setFileIndex(uint32_t file) {
         NodePlace at = place();
