@@ -13,7 +13,6 @@
 #include "model/builtin_types.h"
 #include "model/candidate_rank.h"
 #include "model/enclosing_scopes.h"
-#include "model/found_nearer.h"
 
 using model::IRObject;
 using model::IRResult;
@@ -58,8 +57,7 @@ SmartPtr makeConstant(std::string_view name, const SmartPtr& type, const Operand
                 // own class.
                 lookup.addResult(model::enclosingInstance(*object, 0));
             }
-            if (!model::foundNearerThan(context, *object, name))
-                object->bindIntrinsicMember(context, name, record->mode);
+            object->bindIntrinsicMember(context, name, record->mode);
         }
     }
     const size_t beforeHeaps = lookup.candidates().size();

@@ -186,10 +186,7 @@ public:
     NodePlace place() const { return widePlace_ ? widePlace() : unpackPlace(); }
     void setPlace(const NodePlace& at) {
         if (!fitsPackedBits(at) || widePlace_) [[unlikely]] {
-            // A copy made here only: the caller's place then stays in
-            // registers on the way to the packed bits.
-            setWidePlace(NodePlace{at.fileIndex, at.startLine, at.startColumn, at.endLine, at.endColumn, at.textStart,
-                                   at.textEnd});
+            setWidePlace(at);
             return;
         }
         narrowPlace_ = at.fileIndex | (at.endLine - at.startLine) << 8 | at.startColumn << 14 | at.endColumn << 23;
