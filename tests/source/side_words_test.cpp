@@ -1,6 +1,7 @@
 // The side-word table, by node address: words of nodes 64 bytes apart and
 // of nodes in regions far apart stay their own; a word let go of is gone
-// and its number serves the next; a sift keeps exactly the words it is told.
+// and leaves the others found, in a region of thousands of words too; a
+// sift keeps exactly the words it is told.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -36,13 +37,35 @@ TEST(SideWordTable, EachNodeKeepsItsOwnWord) {
     for (size_t i = 0; i < nodes.size(); ++i)
         ASSERT_EQ(table.find(at(nodes[i])), i % 2 == 0 ? 0u : (i == 3 ? 0xABC0u : 0x1000 + i * 8)) << i;
     table.erase(at(nodes[0]));  // twice: nothing more happens
-    // The numbers let go of serve new words without touching the kept ones.
+    // New words take the places let go of without touching the kept ones.
     for (size_t i = 0; i < nodes.size(); i += 2) table.put(at(nodes[i] + 32 * 64), 0x9000 + i * 8);
     for (size_t i = 0; i < nodes.size(); ++i) {
         const uintptr_t node = i % 2 == 0 ? nodes[i] + 32 * 64 : nodes[i];
         const uintptr_t word = i % 2 == 0 ? 0x9000 + i * 8 : (i == 3 ? 0xABC0 : 0x1000 + i * 8);
         ASSERT_EQ(table.find(at(node)), word) << i;
     }
+}
+
+TEST(SideWordTable, ManyWordsOfOneRegionComeAndGo) {
+    // Every node width of a region, in a scattered order: the region's
+    // table grows several times, and erasing half of them in another order
+    // moves the words that collided with them.
+    SideWordTable table;
+    const uintptr_t base = 0x7f0000000000;
+    const size_t places = (size_t{1} << 20) / kNodeBlockBytes;
+    auto node = [&](size_t i) { return at(base + (i * 7919 % places) * kNodeBlockBytes); };
+    for (size_t i = 0; i < places; ++i) table.put(node(i), (i + 1) * 8);
+    EXPECT_EQ(table.wordCount(), places);
+    for (size_t i = 0; i < places; i += 2) table.erase(node((i * 31) % places));
+    size_t kept = 0;
+    for (size_t i = 0; i < places; ++i) {
+        const size_t k = i * 31 % places;
+        const uintptr_t word = table.find(node(k));
+        if (i % 2 == 0) ASSERT_EQ(word, 0u) << i;
+        else ASSERT_EQ(word, (k + 1) * 8) << i;
+        kept += word != 0;
+    }
+    EXPECT_EQ(table.wordCount(), kept);
 }
 
 TEST(SideWordTable, ASiftKeepsTheWordsTakenOnly) {
