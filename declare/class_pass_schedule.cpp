@@ -35,7 +35,7 @@ ClassPassSchedule::ClassPassSchedule(CompileContext& context, const NodeHandle& 
     : context_(context), visit_(visit), parent_(declarationState(context).innermostSchedule) {
     // A scope's declarations are its body's children: a program of a
     // million classes listed them without moving the list twenty times.
-    if (body) items_.reserve(body->children.size() + 1);
+    if (body) items_.reserve(body->children().size() + 1);
     list(body, 0);
     for (IndexSet& pass : passes_) pass = IndexSet(items_.size());
     waiting_ = IndexSet(items_.size());
@@ -53,7 +53,7 @@ void ClassPassSchedule::list(const NodeHandle& node, uint32_t suppressions) {
     if (!node) return;
     if (suppressesWarnings(node)) ++suppressions;
     items_.emplace_back(node, suppressions);
-    for (const NodeHandle& child : node->children) list(child, suppressions);
+    for (const NodeHandle& child : node->children()) list(child, suppressions);
 }
 
 void ClassPassSchedule::runPass(const SmartPtr& scope) {
@@ -298,7 +298,7 @@ inline void ClassPassSchedule::wake(const qestl::HashedText& hashed, uint32_t ha
 void ClassPassSchedule::noteBase(const NodeHandle& baseNode, const model::IRValueList& candidates) {
     if (unpredictable_) return;
     if (notedOnce_ || !baseNode || baseNode.get() != executingBase_ || baseNode->kind != NodeKind::Name ||
-        !baseNode->operands.empty() || !baseNode->children.empty()) {
+        !baseNode->operands.empty() || !baseNode->children().empty()) {
         unpredictable_ = true;
         return;
     }

@@ -104,9 +104,10 @@ void walkDeclarations(CompileContext& context, const SmartPtr& scope, const Node
     visitDeclaration(context, scope, node, table);
     // Children only: bodies, parameter lists and initialisers are operands,
     // reached through the callbacks and the body descent above.
-    for (size_t i = 0; i < node->children.size(); ++i) {
-        sidewords::loadAhead(node->children, i);
-        const NodeHandle child = node->children[i];
+    const AstNodeVector& children = node->children();
+    for (size_t i = 0; i < children.size(); ++i) {
+        sidewords::loadAhead(children, i);
+        const NodeHandle child = children[i];
         walkDeclarations(context, scope, child, table);
     }
 }
@@ -202,7 +203,7 @@ void indexUsingDeclarations(CompileContext& context, const model::NodeHandle& no
                                                               PackageRef{qestl::SmartPtr(), name});
         }
     }
-    for (const model::NodeHandle& child : node->children) indexUsingDeclarations(context, child);
+    for (const model::NodeHandle& child : node->children()) indexUsingDeclarations(context, child);
 }
 
 qestl::qestringA dottedNamePath(const model::NodeHandle& node) {

@@ -87,7 +87,7 @@ public:
         for (const auto& operand : n->operands) node(operand.get(), depth + 1);
         text.append(static_cast<size_t>(depth), ' ');
         text += "|\n";
-        for (const auto& child : n->children) node(child.get(), depth + 1);
+        for (const auto& child : n->children()) node(child.get(), depth + 1);
     }
 
     // Serials count every node ever made, so they differ between two parses
@@ -97,7 +97,7 @@ public:
         ranks_[n->serial] = 0;
         rankSerials(n->annotations().get());
         for (const auto& operand : n->operands) rankSerials(operand.get());
-        for (const auto& child : n->children) rankSerials(child.get());
+        for (const auto& child : n->children()) rankSerials(child.get());
     }
     void numberRanks() {
         uint32_t next = 0;

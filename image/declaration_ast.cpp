@@ -102,7 +102,7 @@ bool linkRecords(qestl::qevector<ReadRecord>& records) {
             } else if (position < attached + record.operandCount) {
                 node.operands.pushBack(slot);
             } else {
-                node.children.pushBack(slot);
+                node.editChildren().pushBack(slot);
             }
         }
     }

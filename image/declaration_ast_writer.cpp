@@ -31,7 +31,7 @@ bool writeBytes(qestl::qeistream& stream, const void* bytes, uint64_t size) {
 constexpr uint64_t kRecordFields = 12 * 4;
 
 uint64_t listedCount(const qeAbstractNode& node) {
-    return uint64_t(node.operands.size()) + node.children.size() + ((node.flags & NodeFlag::Annotated) != 0 ? 1 : 0);
+    return uint64_t(node.operands.size()) + node.children().size() + ((node.flags & NodeFlag::Annotated) != 0 ? 1 : 0);
 }
 
 // The block goes out through a buffer of its own, large enough that the
@@ -116,7 +116,7 @@ void composeEmptyRecord(BlockOutput& record, uint32_t index) {
 // field by field.
 void composeNodeRecord(BlockOutput& record, const qeAbstractNode& node, uint32_t index, uint32_t firstListed) {
     const uint32_t operands = static_cast<uint32_t>(node.operands.size());
-    const uint32_t children = static_cast<uint32_t>(node.children.size());
+    const uint32_t children = static_cast<uint32_t>(node.children().size());
     const uint32_t listed = static_cast<uint32_t>(listedCount(node));
     const uint32_t textLength = static_cast<uint32_t>(node.text.length());
     const uint32_t tail[] = {node.flags,
@@ -169,7 +169,7 @@ constexpr size_t kListLead = 32;
     // list's own block.
     if (withText) qestl::touch(soon->text.c_str());
     if (!soon->operands.empty()) qestl::touch(soon->operands.data());
-    if (!soon->children.empty()) qestl::touch(soon->children.data());
+    if (!soon->children().empty()) qestl::touch(soon->children().data());
 }
 
 }  // namespace
@@ -220,7 +220,7 @@ bool writeDeclarationAst(DeclarationAstWriter& writer, const _KNode<qeAbstractNo
         at += node->text.length() + 4 * listedCount(*node);
         if ((node->flags & NodeFlag::Annotated) != 0) slots.push(node->annotations().get());
         for (const _KNode<qeAbstractNode>& operand : node->operands) slots.push(operand.get());
-        for (const _KNode<qeAbstractNode>& child : node->children) slots.push(child.get());
+        for (const _KNode<qeAbstractNode>& child : node->children()) slots.push(child.get());
     }
     if (at > UINT32_MAX) return false;
     writer.length = at;

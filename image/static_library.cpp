@@ -44,9 +44,9 @@ int loadStaticLibrary(_KNode<qeAbstractNode>& projectRoot, uint32_t libraryNumbe
     unit->kind = NodeKind::DriverUnit;
     unit->setText(qestl::narrow(path).view());
     markLibraryNode(*unit, reader.unitLevel);
-    unit->children.pushBack(tree);
+    unit->editChildren().pushBack(tree);
     if (projectRoot) {
-        projectRoot->children.pushBack(unit);
+        projectRoot->editChildren().pushBack(unit);
     } else {
         projectRoot = unit;
     }

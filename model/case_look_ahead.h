@@ -33,11 +33,11 @@ namespace model {
     if (const qeAbstractNode* entry = cases[at + 3 * kStep].get()) askForFirstTwo(entry->operands);
     if (const qeAbstractNode* body = bodyOf(cases[at + 2 * kStep].get())) {
         qestl::touch(body->operands.data());
-        qestl::touch(body->children.data());
+        qestl::touch(body->children().data());
     }
     if (const qeAbstractNode* body = bodyOf(cases[at + kStep].get())) {
         askForFirstTwo(body->operands);
-        askForFirstTwo(body->children);
+        askForFirstTwo(body->children());
     }
 }
 

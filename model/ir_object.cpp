@@ -77,7 +77,7 @@ void IRObject::detach() {
         detachObjectRef(rare_.edit().builtinTemplate);
     }
     if (qeAbstractNode* node = declarationNode.get()) {
-        node->children.clear();
+        node->clearChildren();
         node->operands.clear();
     }
     declarationNode.reset();

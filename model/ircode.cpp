@@ -64,7 +64,7 @@ void cbircode::detach() {
         if (held) static_cast<cbSmartCore*>(held.get())->detach();
     }
     if (const NodeHandle& node = sourceNode.node()) {
-        node->children.clear();
+        node->clearChildren();
         node->operands.clear();
     }
     sourceNode.reset();

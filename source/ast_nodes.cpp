@@ -40,7 +40,7 @@ void cloneInto(const qeAbstractNode* node, _KNode<qeAbstractNode>& out, bool kee
     copy->setText(node->text.view());
     out = _KNode<qeAbstractNode>(copy);
     copyList(node->operands, out->operands);
-    if (withChildren) copyList(node->children, out->children);
+    if (withChildren && !node->children().empty()) copyList(node->children(), out->editChildren());
     if (node->annotations()) {
         _KNode<qeAbstractNode> list;
         cloneAstSubtree(node->annotations().get(), list);
@@ -112,7 +112,7 @@ void releaseSubtree(const _KNode<qeAbstractNode>& top, qestl::qevector<qeAbstrac
     for (;;) {
         node->dropExtras();
         node->operands.handOver(take);
-        node->children.handOver(take);
+        if (!node->children().empty()) node->editChildren().handOver(take);
         letGoOfBareNode<true>(node);
         // A class, method or operator below the top is left whole.
         do {
@@ -133,7 +133,7 @@ void releaseOperand(qeAbstractNode& node, size_t i) {
     if (i >= node.operands.size()) return;
     auto* held = static_cast<qeAbstractNode*>(node.operands[i].detach());
     if (held == nullptr) return;
-    if (held->refCount != 1 || !held->operands.empty() || !held->children.empty()) {
+    if (held->refCount != 1 || !held->operands.empty() || !held->children().empty()) {
         releaseNode(held);
         return;
     }

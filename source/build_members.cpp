@@ -86,7 +86,7 @@ void memberList(const RuleMatch& m, NodeRef& result, uint32_t ruleId) {
     }
     if (member && access != 0) member->flags |= access;
     if (head) {
-        head->children.pushBack(member);
+        head->editChildren().pushBack(member);
         result = std::move(head);
     } else {
         result = std::move(member);

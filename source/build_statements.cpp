@@ -134,7 +134,7 @@ void forStatement(const RuleMatch& m, NodeRef& result) {
 void forClause(const RuleMatch& m, NodeRef& result, uint32_t ruleId) {
     if (m.is(0, ruleId)) {
         NodeRef head = m.node(0);
-        if (head) head->children.pushBack(m.node(2));
+        if (head) head->editChildren().pushBack(m.node(2));
         result = std::move(head);
         return;
     }

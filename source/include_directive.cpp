@@ -77,7 +77,7 @@ _KNode<qeAbstractNode> qeSourceProcessor::processInclude(qeLexSyntax& engine, in
         if (!result) {
             result = unit;
         } else {
-            result->children.pushBack(unit);
+            result->editChildren().pushBack(unit);
         }
     }
     return result;

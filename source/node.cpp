@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/object_heap.h"
 #include "source/side_words.h"
 
 namespace nodeserial_detail {
@@ -74,6 +75,30 @@ uint64_t cursorAt(uint64_t stage, uint64_t index = 0) { return stage << 32 | ind
 }  // namespace
 
 uintptr_t qeAbstractNode::sideWordOf(const qeAbstractNode* node) { return nodeSideWords().find(node); }
+
+const AstNodeVector qeAbstractNode::kNoChildren;
+
+AstNodeVector* qeAbstractNode::childListOf(const qeAbstractNode* node) {
+    return reinterpret_cast<AstNodeVector*>(nodeChildLists().find(node));
+}
+
+AstNodeVector& qeAbstractNode::makeChildList() {
+    auto* list = new (qestl::allocateObjectMemory(sizeof(AstNodeVector))) AstNodeVector();
+    nodeChildLists().put(this, reinterpret_cast<uintptr_t>(list));
+    hasChildren_ = 1;
+    return *list;
+}
+
+void qeAbstractNode::dropChildList() {
+    AstNodeVector* list = childListOf(this);
+    // Emptied while the node still names it: the children's release may
+    // reach this node's list.
+    list->clear();
+    nodeChildLists().erase(this);
+    hasChildren_ = 0;
+    list->~AstNodeVector();
+    qestl::freeObjectMemory(list, sizeof(AstNodeVector));
+}
 
 void qeAbstractNode::loadSideWordsNear(const qeAbstractNode* node) {
     // The nodes made for its operands after it have their words on the
@@ -176,7 +201,6 @@ qeAbstractNode::qeAbstractNode(const qeAbstractNode& other)
       includedUnit(other.includedUnit),
       unitLevel(other.unitLevel),
       operands(other.operands),
-      children(other.children),
       text(other.text),
       serial(other.serial),
       flags(other.flags),
@@ -187,6 +211,7 @@ qeAbstractNode::qeAbstractNode(const qeAbstractNode& other)
         spanPlace_ = 0;
         setPlace(other.widePlace());
     }
+    if (!other.children().empty()) editChildren() = other.children();
     if (const NodeExtras* side = other.record()) {
         NodeExtras* copy = new NodeExtras(*side);
         setSide(reinterpret_cast<uintptr_t>(copy));
@@ -226,20 +251,22 @@ void qeAbstractNode::placeDeclaredObject(qestl::CountedObject* object) {
     editExtras().declaredObject = object;
 }
 
-// The annotation list first, then the owner and the side record; the
-// children and operands go with their vectors.
+// The annotation list first, then the owner and the side record, then the
+// children; the operands go with their vector.
 qeAbstractNode::~qeAbstractNode() {
-    if ((hasSide_ | widePlace_) != 0) [[unlikely]]
+    if ((hasSide_ | widePlace_ | hasChildren_) != 0) [[unlikely]]
         dropSideAndPlace();
 }
 
 void qeAbstractNode::dropSideAndPlace() {
     if (widePlace_) dropWidePlace();
-    if (!hasSide_) return;
-    if (NodeExtras* side = record()) side->annotations.reset();
-    releaseOwner();
-    delete record();
-    setSide(0);
+    if (hasSide_) {
+        if (NodeExtras* side = record()) side->annotations.reset();
+        releaseOwner();
+        delete record();
+        setSide(0);
+    }
+    if (hasChildren_) dropChildList();
 }
 
 void qeAbstractNode::setOwner(qestl::CountedObject* object, qestl::Deleter release) {
@@ -329,8 +356,13 @@ refableAstBase* qeAbstractNode::dropNextReference(uint64_t& cursor, bool& finish
                 }
                 break;
             case kDropChildren:
+                if (!hasChildren_) {
+                    cursor = cursorAt(kDropOperands);
+                    break;
+                }
+                [[fallthrough]];
             case kDropOperands: {
-                AstNodeVector& list = stage == kDropChildren ? children : operands;
+                AstNodeVector& list = stage == kDropChildren ? *childListOf(this) : operands;
                 for (size_t index = cursor & 0xFFFFFFFFu; index < list.size();) {
                     refableAstBase* last = dropReference(list[index++].detach());
                     if (last != nullptr) {
@@ -338,7 +370,8 @@ refableAstBase* qeAbstractNode::dropNextReference(uint64_t& cursor, bool& finish
                         return last;
                     }
                 }
-                list.clear();
+                if (stage == kDropChildren) dropChildList();
+                else list.clear();
                 cursor = cursorAt(stage + 1);
                 if (stage == kDropOperands) {
                     finished = true;
@@ -373,7 +406,7 @@ void releaseTreeOwners(const _KNode<qeAbstractNode>& root) {
         pending.pop_back();
         node->releaseOwner();
         reach(node->annotations());
-        for (const _KNode<qeAbstractNode>& child : node->children) reach(child);
+        for (const _KNode<qeAbstractNode>& child : node->children()) reach(child);
         for (const _KNode<qeAbstractNode>& operand : node->operands) reach(operand);
     }
 }

@@ -162,10 +162,9 @@ public:
     void shareText(const qeAbstractNode& other) { text = other.text; }
 
     // A node kind or a rule id: both are below 256 (a rule set is 256 bits).
-    // The narrow fields fill the word the count leaves, so that a node takes
-    // 64 bytes rather than 80: a field declaration makes five nodes, and the
-    // blocks of a compiled body's tree serve the instructions (64 bytes each)
-    // made after it.
+    // The narrow fields fill the word the count leaves, a word less in each
+    // node: a field declaration makes five nodes, and the blocks of a
+    // compiled body's tree serve the instructions made after it.
     uint8_t kind = 0;
     uint8_t includedUnit : 1 = 0;  // 1: read from a library, part of an included unit
 
@@ -174,14 +173,29 @@ private:
     uint8_t hasSide_ : 1 = 0;
     // Whether the place is kept whole in the wide places (see packPlace).
     uint8_t widePlace_ : 1 = 0;
+    // Whether the node has a list of children beside it (see children()).
+    uint8_t hasChildren_ : 1 = 0;
 
 public:
     uint16_t unitLevel = 0;  // the library number of an included unit
     AstNodeVector operands;
-    AstNodeVector children;
     NodeText text;  // read it; write it through setText
     uint32_t serial = 0;
     uint32_t flags = 0;
+
+    // The statements of a block, the members and declarations written after
+    // a declaration, the units of a project: read through children(), an
+    // empty list for a node that never had any; written through
+    // editChildren(), which makes the list. Nearly every node has none (1M
+    // varied lines: 98 in a hundred), so the list is kept beside the node by
+    // its address (source/side_words.h) rather than in it: a word in each
+    // node was a sixth of the tree. A node's list, once made, stays where it
+    // is as long as the node.
+    const AstNodeVector& children() const { return hasChildren_ ? *childListOf(this) : kNoChildren; }
+    AstNodeVector& editChildren() { return hasChildren_ ? *childListOf(this) : makeChildList(); }
+    void clearChildren() {
+        if (hasChildren_) childListOf(this)->clear();
+    }
 
     NodePlace place() const { return widePlace_ ? widePlace() : unpackPlace(); }
     void setPlace(const NodePlace& at) {
@@ -237,6 +251,11 @@ public:
 
 private:
     static const NodeExtras kNoExtras;
+    static const AstNodeVector kNoChildren;
+    static AstNodeVector* childListOf(const qeAbstractNode* node);
+    [[gnu::noinline]] AstNodeVector& makeChildList();
+    // Releases the children and gives the list back.
+    void dropChildList();
     // Bit 0 of the side word: the word is the owner itself, released by the default
     // deleter, and the node has no side record. Declarators and methods
     // carry their object and nothing else; a record for it was most of what
@@ -268,7 +287,7 @@ private:
 
     // The place in twelve bytes rather than twenty-eight: a node took 64
     // bytes with it whole, 48 so (1M varied lines: 10.7M nodes at the start
-    // of the compile pass). spanPlace_ holds the span's start (29 bits), its
+    // of the compile pass), 40 once the children went beside it. spanPlace_ holds the span's start (29 bits), its
     // length (13) and the first line (22); narrowPlace_ the file (8), the
     // lines the node takes beyond its first (6) and the two columns (9
     // each). A place that does not fit is kept whole among the wide places,
@@ -287,7 +306,8 @@ private:
     // setPlace where the place is wide or was.
     void setWidePlace(NodePlace at);
     void dropWidePlace();
-    // The destructor's work for a node with a side word or a wide place.
+    // The destructor's work for a node with a side word, a wide place or
+    // children.
     [[gnu::noinline]] void dropSideAndPlace();
 
     uint32_t narrowPlace_ = 0;

@@ -54,7 +54,7 @@ bool qeSourceProcessor::parseRegisteredText(const char* text, size_t length, _KN
             TokenRecord* first = parser_.slot(0);
             if (first != nullptr && first->node) {
                 first->node->setFileIndex(fileIndex_);
-                unit->children.pushBack(first->node);
+                unit->editChildren().pushBack(first->node);
             }
         } else {
             onParseFailed(&input);
@@ -141,7 +141,7 @@ int qeSourceProcessor::parseProject(SourceProject& project, const CompileOptions
         if (!project.root) {
             project.root = unit;
         } else {
-            project.root->children.pushBack(unit);
+            project.root->editChildren().pushBack(unit);
         }
     }
     if (serverPages) parseWebServerClass(project);

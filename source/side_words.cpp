@@ -3,10 +3,16 @@
 namespace sidewords_detail {
 
 SideWordTable* gNodeSideWords = nullptr;
+SideWordTable* gNodeChildLists = nullptr;
 
 SideWordTable& makeNodeSideWords() {
     gNodeSideWords = new SideWordTable();
     return *gNodeSideWords;
+}
+
+SideWordTable& makeNodeChildLists() {
+    gNodeChildLists = new SideWordTable();
+    return *gNodeChildLists;
 }
 
 }  // namespace sidewords_detail

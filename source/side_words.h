@@ -212,7 +212,9 @@ private:
 
 namespace sidewords_detail {
 extern SideWordTable* gNodeSideWords;
+extern SideWordTable* gNodeChildLists;
 [[gnu::noinline]] SideWordTable& makeNodeSideWords();
+[[gnu::noinline]] SideWordTable& makeNodeChildLists();
 }  // namespace sidewords_detail
 
 // The table of the process's nodes, made at its first word and never
@@ -225,3 +227,13 @@ inline SideWordTable& nodeSideWords() {
 }
 // The same, null while no node has had a word.
 inline SideWordTable* nodeSideWordsIfAny() { return sidewords_detail::gNodeSideWords; }
+
+// The lists of children of the nodes that have one (qeAbstractNode::children),
+// each word the address of the node's list; made and kept as the table of
+// side words.
+inline SideWordTable& nodeChildLists() {
+    SideWordTable* lists = sidewords_detail::gNodeChildLists;
+    if (lists == nullptr) [[unlikely]]
+        return sidewords_detail::makeNodeChildLists();
+    return *lists;
+}

@@ -38,7 +38,7 @@ bool qeSourceProcessor::parseWebServerClass(SourceProject& project) {
     if (!project.root) {
         project.root = unit;
     } else {
-        project.root->children.pushBack(unit);
+        project.root->editChildren().pushBack(unit);
     }
     return true;
 }

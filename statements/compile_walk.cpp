@@ -105,9 +105,10 @@ uint32_t compileTree(CompileContext& context, const StatementNode& given) {
         context.emitter().flushResult(context.lookup().resultsInPlace()[0]);
         context.lookup().clearResults();
     }
-    for (size_t i = 0; i < node->children.size(); ++i) {
-        sidewords::loadAhead(node->children, i);
-        const StatementNode child = node->children[i];
+    const AstNodeVector& children = node->children();
+    for (size_t i = 0; i < children.size(); ++i) {
+        sidewords::loadAhead(children, i);
+        const StatementNode child = children[i];
         if (!child) continue;
         {
             // Each child is compiled as though no error had been counted.
@@ -118,7 +119,7 @@ uint32_t compileTree(CompileContext& context, const StatementNode& given) {
         // more (its model keeps its place alone) leaves it: a program of
         // a million classes kept each declaration whole to the end.
         if (child->kind == NodeKind::Class && child->refCount == 2 && !bodiesOutliveTheirCode(context))
-            node->children[i].reset();
+            node->editChildren()[i].reset();
         // A library unit counts as nested only up to its first child.
         unit.end();
     }

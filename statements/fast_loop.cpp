@@ -102,7 +102,7 @@ void emitCountedLoop(CompileContext& context, PrivateCodeList& list, const model
 bool tryFastLoop(CompileContext& context, const StatementNode& node, uint32_t codeMark) {
     const StatementNode condition = nodeChild(node, 1);
     const StatementNode step = nodeChild(node, 2);
-    if (!condition || !step || !step->children.empty()) return false;
+    if (!condition || !step || !step->children().empty()) return false;
     if (condition->kind != NodeKind::Expression) return false;
     StatementNode left;
     StatementNode right;

@@ -108,7 +108,7 @@ TEST(MethodBody, AnIntReturnedFromALongMethodIsMovedAsLong) {
 TEST(MethodBody, AReturnBeforeTheEndKeepsItsJump) {
     Fixture f;
     NodeHandle body = Fixture::returning(nullptr);
-    body->children.pushBack(Fixture::returning(nullptr));
+    body->editChildren().pushBack(Fixture::returning(nullptr));
     NodeHandle node = f.method("v", "void", body);
     f.declare(node, f.context.builtins().voidType);
     compileStatement(f.context, node, false);

@@ -267,7 +267,7 @@ TEST(NodeViews, OperandsNotChildrenAndAbsentPartsEmpty) {
     model::NodeHandle block = makeAstNode(NodeKind::Block);
     model::NodeHandle clauses = makeAstNode(NodeKind::Catch);
     clauses->operands.pushBack(makeAstNode(NodeKind::CatchClause, "first"));
-    tryNode->children.pushBack(makeAstNode(NodeKind::Block));  // a child is never an operand
+    tryNode->editChildren().pushBack(makeAstNode(NodeKind::Block));  // a child is never an operand
     tryNode->operands.pushBack(block);
     tryNode->operands.pushBack(clauses);
     EXPECT_EQ(tryBodyNode(tryNode).get(), block.get());

@@ -59,7 +59,7 @@ protected:
         if (base != nullptr) node->operands.pushBack(makeAstNode(NodeKind::Name, base));
         objects.push_back(model::makeClass(name, qestl::SmartPtr()));
         model::bindObjectToNode(node, model::asObject(objects.back()));
-        body->children.pushBack(node);
+        body->editChildren().pushBack(node);
         return node;
     }
     // Runs passes until one declares nothing, as the declaration walker
@@ -88,7 +88,7 @@ protected:
 
 TEST_F(ClassPassSchedule, AWaitingClassRunsAgainOnlyOnceItsBaseIsDeclared) {
     addClass("Derived", "Base");
-    body->children.pushBack(makeAstNode(NodeKind::Name, "x"));
+    body->editChildren().pushBack(makeAstNode(NodeKind::Name, "x"));
     addClass("Base", nullptr);
     script.baseDeclaredAt = 2;
     const std::vector<uint32_t> unsettled = runPasses();

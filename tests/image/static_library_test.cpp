@@ -43,7 +43,7 @@ void dump(const Node& node, std::string& out) {
     out += " [";
     for (const Node& operand : node->operands) dump(operand, out);
     out += "] {";
-    for (const Node& child : node->children) dump(child, out);
+    for (const Node& child : node->children()) dump(child, out);
     out += "})";
 }
 
@@ -76,9 +76,9 @@ Node sampleTree() {
     Node list = make(NodeKind::List, "", 1, 4);
     list->operands.pushBack(make(NodeKind::StringLiteral, "\"x\\0y\"", 1, 4));
     type->operands.pushBack(list);
-    type->children.pushBack(make(NodeKind::Method, "run", 1, 5));
-    unit->children.pushBack(type);
-    unit->children.pushBack(make(NodeKind::Block, "", 0, 9));
+    type->editChildren().pushBack(make(NodeKind::Method, "run", 1, 5));
+    unit->editChildren().pushBack(type);
+    unit->editChildren().pushBack(make(NodeKind::Block, "", 0, 9));
     return unit;
 }
 
@@ -133,7 +133,7 @@ TEST(StaticLibrary, TreeSurvivesTheRoundTripUnderAUnitNode) {
     ASSERT_TRUE(loaded.root);
     EXPECT_EQ(loaded.root->kind, uint32_t(NodeKind::DriverUnit));
     EXPECT_EQ(loaded.root->text, std::string_view("lib.lik"));
-    ASSERT_EQ(loaded.root->children.size(), 1u);
+    ASSERT_EQ(loaded.root->children().size(), 1u);
     EXPECT_EQ(table.paths, (std::vector<std::string>{"dir/a.k", "dir/\xe4\xb8\xad.k"}));
 
     // File indices now name this compilation's table: 0 -> 5, 1 -> 6.
@@ -141,7 +141,7 @@ TEST(StaticLibrary, TreeSurvivesTheRoundTripUnderAUnitNode) {
     for (size_t at = 0; (at = expected.find(" f", at)) != std::string::npos; ++at) {
         expected[at + 2] = expected[at + 2] == '0' ? '5' : '6';
     }
-    EXPECT_EQ(dump(loaded.root->children[0]), expected);
+    EXPECT_EQ(dump(loaded.root->children()[0]), expected);
 }
 
 // Every read node belongs to the library's unit and level; it keeps the
@@ -153,7 +153,7 @@ TEST(StaticLibrary, ReadNodesCarryTheirUnitLevelAndRecordIndices) {
     EXPECT_NE(loaded.root->includedUnit, 0);
     EXPECT_EQ(loaded.root->unitLevel, 3);
 
-    std::vector<const qeAbstractNode*> pending{loaded.root->children[0].get()};
+    std::vector<const qeAbstractNode*> pending{loaded.root->children()[0].get()};
     size_t seen = 0;
     while (!pending.empty()) {
         const qeAbstractNode* node = pending.back();
@@ -165,12 +165,12 @@ TEST(StaticLibrary, ReadNodesCarryTheirUnitLevelAndRecordIndices) {
         for (const Node& operand : node->operands) {
             if (operand) pending.push_back(operand.get());
         }
-        for (const Node& child : node->children) pending.push_back(child.get());
+        for (const Node& child : node->children()) pending.push_back(child.get());
     }
     EXPECT_EQ(seen, 9u);  // ten records, one of them the empty slot
 
-    const Node& unit = loaded.root->children[0];
-    const Node& type = unit->children[0];
+    const Node& unit = loaded.root->children()[0];
+    const Node& type = unit->children()[0];
     auto list = [](const qestl::U32Vector& indices) { return std::vector<uint32_t>(indices.begin(), indices.end()); };
     EXPECT_EQ(list(unit->extras().operandIndices), std::vector<uint32_t>{});
     EXPECT_EQ(list(unit->extras().childIndices), (std::vector<uint32_t>{1, 2}));
@@ -206,15 +206,15 @@ TEST(StaticLibrary, NodesAreNumberedBreadthFirstWithEmptySlotsKept) {
 TEST(StaticLibrary, LoadedLibrariesFollowTheUnitsAlreadyUnderTheRoot) {
     PathTable table;
     Node root = make(NodeKind::SourceUnit, "main.k");
-    root->children.pushBack(make(NodeKind::Class, "Main"));
+    root->editChildren().pushBack(make(NodeKind::Class, "Main"));
     LoadResult first = load(libraryBytes(make(NodeKind::Class, "One"), twoPaths()), table, root, 0);
     LoadResult second = load(libraryBytes(make(NodeKind::Class, "Two"), twoPaths()), table, first.root, 1);
     ASSERT_EQ(second.status, 1);
     ASSERT_EQ(second.root.get(), root.get());
-    ASSERT_EQ(root->children.size(), 3u);
-    EXPECT_EQ(root->children[1]->kind, uint32_t(NodeKind::DriverUnit));
-    EXPECT_EQ(root->children[1]->children[0]->text, std::string_view("One"));
-    EXPECT_EQ(root->children[2]->children[0]->text, std::string_view("Two"));
+    ASSERT_EQ(root->children().size(), 3u);
+    EXPECT_EQ(root->children()[1]->kind, uint32_t(NodeKind::DriverUnit));
+    EXPECT_EQ(root->children()[1]->children()[0]->text, std::string_view("One"));
+    EXPECT_EQ(root->children()[2]->children()[0]->text, std::string_view("Two"));
 }
 
 TEST(StaticLibrary, WrongMagicAndVersionHaveTheirOwnMessages) {
@@ -309,7 +309,7 @@ TEST(StaticLibrary, ALargeTreeWrittenToAFileMatchesOneWrittenToMemory) {
                 member->operands.pushBack(make(NodeKind::Name, k % 2 ? "x" : "y", 1, k));
             }
         }
-        root->children.pushBack(member);
+        root->editChildren().pushBack(member);
     }
     qestl::qeByteStream memory;
     ASSERT_TRUE(writeStaticLibrary(memory, twoPaths(), root));

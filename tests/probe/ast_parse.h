@@ -42,12 +42,12 @@ inline bool parseFiles(const std::vector<std::string>& files, std::vector<_KNode
     // The root is the first file's unit; the later units are its children,
     // after its own compilation unit.
     const qeAbstractNode& root = *project.root;
-    for (size_t i = 0; i < root.children.size(); ++i) {
-        const _KNode<qeAbstractNode>& child = root.children[i];
+    for (size_t i = 0; i < root.children().size(); ++i) {
+        const _KNode<qeAbstractNode>& child = root.children()[i];
         if (i == 0) {
             units.push_back(child);
-        } else if (child && !child->children.empty()) {
-            units.push_back(child->children[0]);
+        } else if (child && !child->children().empty()) {
+            units.push_back(child->children()[0]);
         }
     }
     return true;

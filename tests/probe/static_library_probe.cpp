@@ -21,11 +21,11 @@ struct ProbePaths final : SourcePathTable {
 // The project root is the first source's unit; later units are its
 // children, after its own compilation unit.
 const qeAbstractNode* compilationUnit(const qeAbstractNode* sourceRoot, size_t source) {
-    if (sourceRoot == nullptr || sourceRoot->children.empty()) return nullptr;
-    if (source == 0) return sourceRoot->children[0].get();
-    if (source >= sourceRoot->children.size()) return nullptr;
-    const qeAbstractNode* unit = sourceRoot->children[source].get();
-    return unit != nullptr && !unit->children.empty() ? unit->children[0].get() : nullptr;
+    if (sourceRoot == nullptr || sourceRoot->children().empty()) return nullptr;
+    if (source == 0) return sourceRoot->children()[0].get();
+    if (source >= sourceRoot->children().size()) return nullptr;
+    const qeAbstractNode* unit = sourceRoot->children()[source].get();
+    return unit != nullptr && !unit->children().empty() ? unit->children()[0].get() : nullptr;
 }
 
 int likAst(int argc, char** argv) {
@@ -47,7 +47,7 @@ int likAst(int argc, char** argv) {
     if (loadStaticLibrary(root, 0, table, file, path) != 1) return 1;
     const qeAbstractNode* shown = root.get();
     if (source >= 0) {
-        shown = compilationUnit(root->children.empty() ? nullptr : root->children[0].get(), size_t(source));
+        shown = compilationUnit(root->children().empty() ? nullptr : root->children()[0].get(), size_t(source));
         if (shown == nullptr) return 1;
     }
     ast_print::writeText(shown, stdout);

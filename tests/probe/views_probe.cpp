@@ -47,7 +47,7 @@ void walk(const Node& node) {
     default: break;
     }
     for (const Node& operand : node->operands) walk(operand);
-    for (const Node& child : node->children) walk(child);
+    for (const Node& child : node->children()) walk(child);
 }
 
 int viewsCommand(int argc, char** argv) {

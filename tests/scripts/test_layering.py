@@ -67,6 +67,7 @@ STATE_ALLOWED = {
     },
     "source/side_words.cpp": {
         "gNodeSideWords": "the side words of the nodes, by address: " + NODES_OUTLIVE,
+        "gNodeChildLists": "the nodes' lists of children, by address: " + NODES_OUTLIVE,
     },
     "source/node.cpp": {
         "gNodeSerial": "a node's serial orders nodes made by every stage, and only grows",

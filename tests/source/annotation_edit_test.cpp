@@ -96,15 +96,15 @@ TEST(NodeClone, MarksClearedBelowTheTopAndAnnotationsCopied) {
     inner->flags = 0x0E000002u;
     inner->setAnnotations(make(NodeKind::AnnotationList));
     inner->annotations()->operands.pushBack(make(NodeKind::Annotation, "Deprecated"));
-    source->children.pushBack(inner);
+    source->editChildren().pushBack(inner);
 
     NodeRef copy;
     cloneAstSubtree(source.get(), copy);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->flags, 0x1u);
     EXPECT_TRUE(copy->docComment().empty());
-    ASSERT_EQ(copy->children.size(), 1u);
-    const qeAbstractNode& innerCopy = *copy->children[0];
+    ASSERT_EQ(copy->children().size(), 1u);
+    const qeAbstractNode& innerCopy = *copy->children()[0];
     EXPECT_EQ(innerCopy.flags, 0x2u);
     ASSERT_TRUE(innerCopy.annotations());
     EXPECT_NE(innerCopy.annotations().get(), inner->annotations().get());

@@ -39,9 +39,9 @@ Parsed parse(std::string_view text, const char* path = "builders.k") {
         qeSourceProcessor processor;
         NodeRef unit;
         p.ok = processor.parseSourceText(project, qestl::widen(path), text.data(), text.size(), unit) == kParsed;
-        if (p.ok && unit && !unit->children.empty()) {
-            p.unit = unit->children[0];
-            const char* source = project.fileText(unit->children[0]->fileIndex());
+        if (p.ok && unit && !unit->children().empty()) {
+            p.unit = unit->children()[0];
+            const char* source = project.fileText(unit->children()[0]->fileIndex());
             if (source != nullptr) p.source = source;
         }
     }
@@ -68,7 +68,7 @@ void collect(const qeAbstractNode* node, std::vector<const qeAbstractNode*>& out
     if (node == nullptr) return;
     out.push_back(node);
     for (const NodeRef& operand : node->operands) collect(operand.get(), out);
-    for (const NodeRef& child : node->children) collect(child.get(), out);
+    for (const NodeRef& child : node->children()) collect(child.get(), out);
 }
 
 // The right-hand side of `x = ...;`, printed on one line.
@@ -115,7 +115,7 @@ TEST(Builders, SpacedRightShiftNamesTheSameOperator) {
     const qeAbstractNode* overload = p.unit->operands[1].get();
     ASSERT_EQ(overload->kind, 25u);
     EXPECT_EQ(overload->text.view(), ">>");
-    const qeAbstractNode* call = overload->children[0]->operands[4].get();
+    const qeAbstractNode* call = overload->children()[0]->operands[4].get();
     ASSERT_EQ(call->kind, 38u);
     EXPECT_EQ(call->operands[0]->operands[1]->text.view(), ">>");
 }
@@ -151,11 +151,11 @@ TEST(Builders, DocCommentsAttachToTheFirstToken) {
     // A comment between declarations goes to the next one alone.
     Parsed later = parse("class A { };\nclass B { };\n/** c */ class C { }; class D { };");
     ASSERT_TRUE(later.ok);
-    ASSERT_EQ(later.unit->children.size(), 3u);
+    ASSERT_EQ(later.unit->children().size(), 3u);
     EXPECT_EQ(later.unit->docComment().view(), "");
-    EXPECT_EQ(later.unit->children[0]->docComment().view(), "");
-    EXPECT_EQ(later.unit->children[1]->docComment().view(), "/** c */");
-    EXPECT_EQ(later.unit->children[2]->docComment().view(), "");
+    EXPECT_EQ(later.unit->children()[0]->docComment().view(), "");
+    EXPECT_EQ(later.unit->children()[1]->docComment().view(), "/** c */");
+    EXPECT_EQ(later.unit->children()[2]->docComment().view(), "");
 }
 
 TEST(Builders, ForEachCopiesTheNameIntoADistinctNode) {
@@ -183,8 +183,8 @@ TEST(Builders, HeadListCarriesLaterMembersInItsChildren) {
     Parsed p = parse("class C { int a; int b; int c; };");
     ASSERT_TRUE(p.ok);
     const qeAbstractNode* head = p.unit->operands[1].get();
-    ASSERT_EQ(head->children.size(), 2u);
-    EXPECT_EQ(head->children[1]->operands[1]->operands[0]->text.view(), "c");
+    ASSERT_EQ(head->children().size(), 2u);
+    EXPECT_EQ(head->children()[1]->operands[1]->operands[0]->text.view(), "c");
 }
 
 TEST(Builders, StatementsOfOneRecordKeepTheirConstructsNode) {

@@ -37,9 +37,9 @@ TEST(NodeRelease, AChainOfMillionsOfNodesGoesWithoutRecursion) {
     for (int i = 0; i < kDepth; ++i) {
         NodeRef node = makeAstNode(NodeKind::Block);
         switch (i % 3) {
-            case 0: node->children.pushBack(top); break;
-            case 1: node->operands.pushBack(top); break;
-            default: node->setAnnotations(top); break;
+        case 0: node->editChildren().pushBack(top); break;
+        case 1: node->operands.pushBack(top); break;
+        default: node->setAnnotations(top); break;
         }
         if (i % kMarkEvery == 0) {
             node->setOwner(new Marker(i), noteRelease);
@@ -71,7 +71,7 @@ TEST(NodeRelease, WideAndDeepTreesComeBackWhole) {
                 node->operands.pushBack(NodeRef());
                 chain = node;
             }
-            root->children.pushBack(chain);
+            root->editChildren().pushBack(chain);
         }
         NodeRef copy;
         cloneAstSubtree(root.get(), copy);
@@ -94,20 +94,20 @@ TEST(NodeRelease, AReleasedSubtreeKeepsWhatOthersHold) {
     call->setOwner(new Marker(1), noteRelease);
     call->operands.pushBack(kept);
     call->operands.pushBack(NodeRef());
-    call->children.pushBack(makeAstNode(NodeKind::Name, "y"));
+    call->editChildren().pushBack(makeAstNode(NodeKind::Name, "y"));
     kept->operands.pushBack(makeAstNode(NodeKind::Name, "z"));
-    method->children.pushBack(makeAstNode(NodeKind::Block));
-    body->children.pushBack(call);
-    body->children.pushBack(method);
-    body->children.pushBack(kept);
+    method->editChildren().pushBack(makeAstNode(NodeKind::Block));
+    body->editChildren().pushBack(call);
+    body->editChildren().pushBack(method);
+    body->editChildren().pushBack(kept);
     call.reset();
     qestl::qevector<qeAbstractNode*> room;
     releaseSubtree(body, room);
     EXPECT_EQ(gReleased, "1 ");
-    EXPECT_TRUE(body->children.empty());
+    EXPECT_TRUE(body->children().empty());
     EXPECT_EQ(kept->refCount, 1u);
     EXPECT_TRUE(kept->operands.empty());
-    EXPECT_EQ(method->children.size(), 1u);
+    EXPECT_EQ(method->children().size(), 1u);
     EXPECT_EQ(LiveNodeRegistry::count(), base + 4);
 }
 

@@ -50,8 +50,8 @@ TEST(NodeHandle, SelfAssignmentKeepsTheNode) {
 TEST(NodeHandle, AssigningTheOnlyHolderOfANodeKeepsThatNode) {
     // The old node holds the only reference to the new one.
     NodeRef outer = make(NodeKind::Block);
-    outer->children.pushBack(make(NodeKind::Name, "inner"));
-    outer = outer->children[0];
+    outer->editChildren().pushBack(make(NodeKind::Name, "inner"));
+    outer = outer->children()[0];
     ASSERT_TRUE(outer);
     EXPECT_EQ(outer->text, std::string_view("inner"));
     EXPECT_EQ(outer->refCount, 1u);
@@ -68,9 +68,9 @@ TEST(NodeRelease, SubtreeGoesInTheDestructorsOrder) {
         NodeRef parent = owned("P");
         parent->setAnnotations(owned("A"));
         NodeRef first = owned("C");
-        first->children.pushBack(owned("G"));
-        parent->children.pushBack(first);
-        parent->children.pushBack(owned("D"));
+        first->editChildren().pushBack(owned("G"));
+        parent->editChildren().pushBack(first);
+        parent->editChildren().pushBack(owned("D"));
         parent->operands.pushBack(owned("O"));
         parent->operands.pushBack(NodeRef());
         EXPECT_EQ(LiveNodeRegistry::count() - gRegistryBase, 6u);
@@ -86,7 +86,7 @@ TEST(NodeRelease, ASharedChildOutlivesItsParent) {
     NodeRef child = owned("K");
     {
         NodeRef parent = make(NodeKind::Block);
-        parent->children.pushBack(child);
+        parent->editChildren().pushBack(child);
         parent->operands.pushBack(child);
         EXPECT_EQ(child->refCount, 3u);
     }
@@ -117,12 +117,12 @@ TEST(NodeRelease, AnOwnerReleasingNodesOfItsOwnNestsInside) {
         auto* owner = new TreeOwner();
         owner->held = owned("H");
         for (int i = 0; i < 100; ++i) owner->held->operands.pushBack(make(NodeKind::Name));
-        owner->held->children.pushBack(owned("J"));
+        owner->held->editChildren().pushBack(owned("J"));
         NodeRef middle = make(NodeKind::Block);
         middle->setOwner(owner, releaseTreeOwner);
-        middle->children.pushBack(owned("M"));
-        parent->children.pushBack(middle);
-        parent->children.pushBack(owned("Z"));
+        middle->editChildren().pushBack(owned("M"));
+        parent->editChildren().pushBack(middle);
+        parent->editChildren().pushBack(owned("Z"));
     }
     // H, its child J and its 100 operands leave while the tree owner is
     // released, before the middle node's own child M.
@@ -134,7 +134,7 @@ TEST(NodeRelease, DestroyingANodeOutrightReleasesWhatItHolds) {
     if (!kListsLiveNodes) GTEST_SKIP() << "an optimised build lists no nodes";
     const size_t base = LiveNodeRegistry::count();
     qeAbstractNode* node = newAstNode(qeAbstractNode());
-    node->children.pushBack(make(NodeKind::Name));
+    node->editChildren().pushBack(make(NodeKind::Name));
     EXPECT_EQ(node->refCount, 0u);
     EXPECT_EQ(LiveNodeRegistry::count(), base + 2);
     destroyAstNode(node);
@@ -247,7 +247,7 @@ TEST(NodeConstruction, PlacingAPrototypeCountsWhatItRefersTo) {
     NodeRef placed;
     {
         qeAbstractNode prototype;
-        prototype.children.pushBack(child);
+        prototype.editChildren().pushBack(child);
         prototype.setAnnotations(child);
         prototype.editExtras().operandIndices.pushBack(4);
         prototype.setOwner(owner, noteRelease);

@@ -30,7 +30,7 @@ void collect(const qeAbstractNode* node, std::vector<const qeAbstractNode*>& out
     if (node == nullptr) return;
     out.push_back(node);
     for (const _KNode<qeAbstractNode>& operand : node->operands) collect(operand.get(), out);
-    for (const _KNode<qeAbstractNode>& child : node->children) collect(child.get(), out);
+    for (const _KNode<qeAbstractNode>& child : node->children()) collect(child.get(), out);
 }
 
 class SourceProcessorTest : public ::testing::Test {
@@ -104,10 +104,10 @@ TEST_F(SourceProcessorTest, OneFileTwiceIsRegisteredOnce) {
     std::string path = write("same.k", "class A {\n};\n");
     ASSERT_EQ(parse({path, path}), 0);
     EXPECT_EQ(project_.fileCount(), 1u);
-    ASSERT_EQ(project_.root->children.size(), 2u);
-    const qeAbstractNode* again = project_.root->children[1].get();
-    ASSERT_EQ(again->children.size(), 1u);
-    EXPECT_EQ(again->children[0]->fileIndex(), project_.root->children[0]->fileIndex());
+    ASSERT_EQ(project_.root->children().size(), 2u);
+    const qeAbstractNode* again = project_.root->children()[1].get();
+    ASSERT_EQ(again->children().size(), 1u);
+    EXPECT_EQ(again->children()[0]->fileIndex(), project_.root->children()[0]->fileIndex());
 }
 
 // A file read is known again under another spelling; a file made after it was
@@ -152,11 +152,11 @@ TEST_F(SourceProcessorTest, FragmentCallsPrintOnlyFragmentsOfTheirOwnPage) {
 
     // The root is the first page's unit, holding its own tree, then the
     // second page's unit and the web-server class.
-    ASSERT_EQ(project_.root->children.size(), 3u);
+    ASSERT_EQ(project_.root->children().size(), 3u);
     std::vector<const qeAbstractNode*> firstPage;
-    collect(project_.root->children[0].get(), firstPage);
+    collect(project_.root->children()[0].get(), firstPage);
     std::vector<const qeAbstractNode*> secondPage;
-    collect(project_.root->children[1].get(), secondPage);
+    collect(project_.root->children()[1].get(), secondPage);
     auto count = [](const std::vector<const qeAbstractNode*>& in, std::string_view text) {
         int n = 0;
         for (const qeAbstractNode* node : in) n += node->text.view() == text;
@@ -177,9 +177,9 @@ TEST_F(SourceProcessorTest, FragmentCallOutsideAPageStaysAsWritten) {
     std::string plain = write("plain.k", "void f() { ___print_html_source__(0); }\n");
     ASSERT_EQ(parse({page, plain}, web.c_str()), 0);
     // The root is the page's unit: its first child is the page's own tree.
-    ASSERT_EQ(project_.root->children.size(), 3u);
+    ASSERT_EQ(project_.root->children().size(), 3u);
     std::vector<const qeAbstractNode*> plainUnit;
-    collect(project_.root->children[1].get(), plainUnit);
+    collect(project_.root->children()[1].get(), plainUnit);
     int calls = 0;
     for (const qeAbstractNode* node : plainUnit) {
         EXPECT_NE(node->text.view(), "<p>one</p>");

@@ -66,8 +66,8 @@ TEST(CompileWalk, NestingPastTheLimitIsReportedOnceAndSkipped) {
 TEST(CompileWalk, UnreachableCodeIsWarnedOncePerBlock) {
     MethodFixture m;
     NodeHandle ret = makeAstNode(NodeKind::Return);
-    ret->children.pushBack(makeAstNode(NodeKind::IntegerLiteral, "1"));
-    ret->children.pushBack(makeAstNode(NodeKind::IntegerLiteral, "2"));
+    ret->editChildren().pushBack(makeAstNode(NodeKind::IntegerLiteral, "1"));
+    ret->editChildren().pushBack(makeAstNode(NodeKind::IntegerLiteral, "2"));
     compileTree(m.context, ret);
     EXPECT_EQ(occurrences(m.capture.warningText, "以下代码将无法访问"), 1u);
     EXPECT_EQ(m.countOpcode(model::kOpJmp), 1u);

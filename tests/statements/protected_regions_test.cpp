@@ -54,7 +54,7 @@ struct Fixture {
         NodeHandle block = body;
         if (body->kind != NodeKind::Block) {
             block = makeAstNode(NodeKind::Block);
-            block->children.pushBack(body);
+            block->editChildren().pushBack(body);
         }
         // The node's parameter list must match the method's parameters, or
         // the compile pass takes the method for one the declaration pass refused.
@@ -85,7 +85,7 @@ struct Fixture {
         NodeHandle node = makeAstNode(kind);
         node->operands.pushBack(makeAstNode(NodeKind::Name, name));
         NodeHandle list = makeAstNode(NodeKind::Block);
-        for (NodeHandle& statement : body) list->children.pushBack(statement);
+        for (NodeHandle& statement : body) list->editChildren().pushBack(statement);
         node->operands.pushBack(list);
         return node;
     }
@@ -166,7 +166,7 @@ TEST(Block, ThePendingVariableAndTheLocalsLiveOnlyInTheBlock) {
     f.held.push_back(walkState(f.context).pendingBlockVariable);
     NodeHandle block = makeAstNode(NodeKind::Block);
     block->operands.pushBack(Fixture::lock(NodeKind::Synchronized, {}, "p"));
-    block->children.pushBack(Fixture::lock(NodeKind::Synchronized, {}, "p"));  // after the block
+    block->editChildren().pushBack(Fixture::lock(NodeKind::Synchronized, {}, "p"));  // after the block
     f.compileMethod(f.box(), block);
     EXPECT_FALSE(walkState(f.context).pendingBlockVariable);
     EXPECT_EQ(f.context.emitter().list(kRecordList).size(), 1u);  // the lock inside compiled
@@ -198,7 +198,7 @@ TEST(TryStatement, AReturnInsideTryLandsOnItsPadAndLeavesThroughJex) {
     Fixture f;
     // int m() { try { return 1; } catch (Exception e) { } return 0; }
     NodeHandle tryNode = tryCatch(returning("1"), "Exception");
-    tryNode->children.pushBack(returning("0"));
+    tryNode->editChildren().pushBack(returning("0"));
     f.compileMethod(SmartPtr(), tryNode, "int");
     ASSERT_EQ(f.errors(), "");
     using namespace model;
@@ -250,7 +250,7 @@ TEST(TryStatement, BreakStaysRefusedInAFinallyAfterANestedOne) {
     Fixture f;
     NodeHandle outer = makeAstNode(NodeKind::Block);
     outer->operands.pushBack(tryFinally(makeAstNode(NodeKind::Block)));
-    outer->children.pushBack(makeAstNode(NodeKind::Break));
+    outer->editChildren().pushBack(makeAstNode(NodeKind::Break));
     f.compileMethod(SmartPtr(), tryFinally(outer));
     EXPECT_NE(f.errors().find("当前域中无法使用此语法."), std::string::npos) << f.errors();
 }
