@@ -8,6 +8,7 @@
 
 #include "codegen/compile_context.h"
 #include "codegen/instructions.h"
+#include "model/function_object.h"
 #include "model/opcodes.h"
 #include "model/packed_code.h"
 
@@ -67,28 +68,37 @@ TEST(PackedCode, WritesAndListsWhatItsRecordsWould) {
         list.pushBack(at(codegen::makeInstructionWithOperand(model::kOpJmp, reference), 5, 1, owner));
         heldElsewhere = at(codegen::makeInstruction(model::kOpRet, 0), 6, 1, owner);
         list.pushBack(heldElsewhere);
-        // Four more of another owner, then two too few to pack.
-        for (int i = 0; i < 6; ++i)
-            list.pushBack(
-                at(codegen::makeInstructionWithOperand(model::kOpPush, five), 7 + i, 2, i < 4 ? other : owner));
+        // A jump back to a record of its own stretch.
+        Operand back;
+        back.setObjectRef(heldElsewhere, 0);
+        list.pushBack(at(codegen::makeInstructionWithOperand(model::kOpJne, back), 6, 5, owner));
+        // Four more of another owner, two of the first, then one too few to
+        // pack and a record of another kind that ends it.
+        for (int i = 0; i < 7; ++i)
+            list.pushBack(at(codegen::makeInstructionWithOperand(model::kOpPush, five), 7 + i, 2,
+                             i < 4 || i == 6 ? other : owner));
+        list.pushBack(at(model::adoptLive(new model::FunctionObject()), 0, 0, other));
     };
     qestl::SmartPtrVector records, packed;
     SmartPtr held, heldToo;
     build(records, held);
     build(packed, heldToo);
     model::packCompiledCode(packed);
-    // Five packed, the jump, the held one, four packed, two records.
-    ASSERT_EQ(packed.size(), 6u);
-    EXPECT_NE(model::asPackedCode(*packed[0].as<cbircode>()), nullptr);
-    EXPECT_EQ(packed[2], heldToo);
-    EXPECT_EQ(packed[3].as<cbircode>()->owner, other);
-    EXPECT_EQ(model::asPackedCode(*packed[5].as<cbircode>()), nullptr);
+    // The first eight in one, the jumps and the held one inside; four of
+    // the other owner; two of the first; then the last two as they were.
+    ASSERT_EQ(packed.size(), 5u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NE(model::asPackedCode(*packed[i].as<cbircode>()), nullptr) << i;
+    EXPECT_EQ(heldToo->referenceCount(), 3u);  // here, inside and the jump's
+    EXPECT_EQ(packed[1].as<cbircode>()->owner, other);
+    EXPECT_EQ(model::asPackedCode(*packed[3].as<cbircode>()), nullptr);
+    EXPECT_EQ(packed[4].as<cbircode>()->owner, other);
 
     std::vector<Line> expectedLines, packedLines;
     const std::vector<uint8_t> expected = write(context, records, expectedLines);
     EXPECT_EQ(write(context, packed, packedLines), expected);
     EXPECT_EQ(packedLines, expectedLines);
-    ASSERT_EQ(expectedLines.size(), 12u);
+    ASSERT_EQ(expectedLines.size(), 14u);
+    EXPECT_EQ(heldToo.as<cbircode>()->address(), held.as<cbircode>()->address());
     // push (int32)5 at 192 is 16 bytes; the ret after it shares its line.
     EXPECT_EQ(
         std::vector<uint8_t>(expected.begin(), expected.begin() + 20),
