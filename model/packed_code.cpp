@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "foundation/object_heap.h"
+#include "model/opcodes.h"
 
 namespace model {
 
@@ -54,8 +58,8 @@ private:
 
 }  // namespace
 
-bool PackedCode::packable(cbircode& record) {
-    if (!isPlainInstruction(record) || record.referenceCount() != 1 || record.kept != kNotKept ||
+bool PackedCode::packable(cbircode& record, uint32_t holders) {
+    if (!isPlainInstruction(record) || record.referenceCount() != holders || record.kept != kNotKept ||
         record.imported != 0 || record.operandCount > kMaxOperands || record.sourceNode.holdsNode())
         return false;
     const uint32_t count = record.operandCount;
@@ -162,8 +166,64 @@ uint64_t PackedCode::encode(ModelContext& context, qestl::ByteWriter& out, void*
     return imageBytes_;
 }
 
+namespace {
+
+// An operand of a body's record that names another record of the body: a
+// jump and its target.
+struct Reference {
+    const cbircode* target;
+    Operand* operand;
+};
+
+// The references among the records of a body, by target. Only plain
+// records name and are named here: what else a record names resolves as
+// its own kind says.
+class References {
+public:
+    explicit References(const qestl::SmartPtrVector& code) {
+        for (const qestl::SmartPtr& held : code) {
+            cbircode& record = *held.as<cbircode>();
+            if (!isPlainInstruction(record) || record.operandCount > kMaxOperands) continue;
+            Operand* const slots = record.operands.sideBySide(record.operandCount);
+            for (uint32_t i = 0; i < record.operandCount; ++i) {
+                Operand& operand = slots != nullptr ? slots[i] : record.operands[i];
+                if (operand.target && isPlainInstruction(*operand.target.as<cbircode>()))
+                    list_.push_back(Reference{operand.target.as<cbircode>(), &operand});
+            }
+        }
+        // Sorted to be found, never walked in this order.
+        std::sort(list_.begin(), list_.end(),
+                  [](const Reference& a, const Reference& b) { return std::less<>()(a.target, b.target); });
+    }
+    // The operands naming `record`.
+    std::span<const Reference> to(const cbircode& record) const {
+        if (list_.empty()) return {};
+        const auto [from, until] = std::equal_range(
+            list_.begin(), list_.end(), Reference{&record, nullptr},
+            [](const Reference& a, const Reference& b) { return std::less<>()(a.target, b.target); });
+        return {from, until};
+    }
+
+private:
+    std::vector<Reference> list_;
+};
+
+// Whether a record named by others may still be packed: what it is, not
+// only its address, is read by the resolution of a record that names it.
+bool mayBeNamedWithin(const cbircode& record) {
+    return record.opcode != kOpClassRecord && record.opcode != kOpObjectRecord && record.opcode != kOpResource;
+}
+
+}  // namespace
+
 void packCompiledCode(qestl::SmartPtrVector& code) {
     const size_t count = code.size();
+    // A record that only jumps of the body name is packed too: the jumps
+    // name the stretch instead, as many bytes into it as it lay (1M varied
+    // lines: 0.37M records).
+    const References references(code);
+    Scratch<const cbircode*> named;
+    Scratch<uint32_t> namedAt;
     Scratch<uint8_t> bytes;
     Scratch<size_t> innerIndex;
     Scratch<uint32_t> innerAt;
@@ -179,6 +239,7 @@ void packCompiledCode(qestl::SmartPtrVector& code) {
         PackedCode::Position last;
         PackedCode::Stretch stretch;
         size_t packed = 0;
+        size_t namedCount = 0;
         size_t end = i;
         bool endedByRecord = false;
         for (; end < count && stretch.innerCount < kMostInner; ++end) {
@@ -189,7 +250,9 @@ void packCompiledCode(qestl::SmartPtrVector& code) {
                 ownerKnown = true;
             }
             uint8_t* const at = bytes.room(stretch.bytes, PackedCode::kMostBytes);
-            if (PackedCode::packable(record)) {
+            const std::span<const Reference> naming = references.to(record);
+            if (PackedCode::packable(record, 1 + static_cast<uint32_t>(naming.size())) &&
+                (naming.empty() || mayBeNamedWithin(record))) {
                 const PackedCode::Position before = last;
                 const size_t length = static_cast<size_t>(PackedCode::pack(record, at, last) - at);
                 if (stretch.bytes + length > kMostPackedBytes) {
@@ -198,6 +261,10 @@ void packCompiledCode(qestl::SmartPtrVector& code) {
                 }
                 stretch.bytes += length;
                 ++packed;
+                if (!naming.empty()) {
+                    *named.room(namedCount, 1) = &record;
+                    *namedAt.room(namedCount++, 1) = static_cast<uint32_t>(stretch.imageBytes);
+                }
             } else if (PackedCode::staysInside(record)) {
                 if (stretch.bytes == kMostPackedBytes) break;
                 *at = PackedCode::kInner;
@@ -219,6 +286,12 @@ void packCompiledCode(qestl::SmartPtrVector& code) {
             stretch.inner = inner.items();
             stretch.innerAt = innerAt.items();
             qestl::SmartPtr made = adoptLive(new PackedCode(owner, stretch));
+            for (size_t k = 0; k < namedCount; ++k) {
+                for (const Reference& reference : references.to(*named.items()[k])) {
+                    reference.operand->target = made;
+                    reference.operand->displacement += static_cast<int32_t>(namedAt.items()[k]);
+                }
+            }
             for (size_t k = i; k < end; ++k) code[k].reset();
             code[left++] = std::move(made);
             i = end;

@@ -134,8 +134,9 @@ public:
     }
 
     // Whether a record may be packed: a plain instruction held by its list
-    // alone, naming nothing, lent by no one, whose source is a position.
-    static bool packable(cbircode& record);
+    // alone (or by `holders` in all), naming nothing, lent by no one, whose
+    // source is a position.
+    static bool packable(cbircode& record, uint32_t holders = 1);
     // Whether a record that may not be packed may stay a record inside a
     // stretch: a plain instruction lent by no one, whose length is its own.
     static bool staysInside(const cbircode& record);
