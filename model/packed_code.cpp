@@ -2,18 +2,29 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <new>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "foundation/object_heap.h"
+#include "model/opcodes.h"
 
 namespace model {
 
 namespace {
 
-// Shorter stretches stay records: the packed record itself takes what
-// three small records do.
-constexpr size_t kShortestStretch = 4;
+// A stretch with fewer packed instructions stays records: the packed
+// record itself takes what a small record and its operands do.
+constexpr size_t kFewestPacked = 2;
+// A stretch's blocks stay as short as the runs of freed tree nodes that the
+// code made after them is carved from (foundation/object_heap.h): longer
+// ones were carved from fresh memory while those runs waited (1M varied
+// lines, a stretch a body: 32 MB more mapped, half the freed tree unused).
+constexpr size_t kMostPackedBytes = 256;
+constexpr size_t kMostInner = 256 / (sizeof(qestl::SmartPtr) + sizeof(uint32_t));
 
 uint8_t* putVarint(uint8_t* at, uint64_t value) {
     for (; value >= 0x80; value >>= 7) *at++ = static_cast<uint8_t>(value | 0x80);
@@ -25,29 +36,30 @@ uint64_t zigzag(int64_t value) { return static_cast<uint64_t>(value) << 1 ^ stat
 
 // Where a body's stretches are packed before each is copied out at its
 // length; grown as they need.
+template <typename T>
 class Scratch {
 public:
-    uint8_t* room(size_t used, size_t more) {
+    T* room(size_t used, size_t more) {
         if (used + more > capacity_) {
             const size_t grown = std::max(2 * capacity_, used + more);
-            std::unique_ptr<uint8_t[]> bigger(new uint8_t[grown]);
-            if (used != 0) std::memcpy(bigger.get(), bytes_.get(), used);
-            bytes_ = std::move(bigger);
+            std::unique_ptr<T[]> bigger(new T[grown]);
+            for (size_t i = 0; i < used; ++i) bigger[i] = std::move(items_[i]);
+            items_ = std::move(bigger);
             capacity_ = grown;
         }
-        return bytes_.get() + used;
+        return items_.get() + used;
     }
-    const uint8_t* bytes() const { return bytes_.get(); }
+    T* items() const { return items_.get(); }
 
 private:
-    std::unique_ptr<uint8_t[]> bytes_;
+    std::unique_ptr<T[]> items_;
     size_t capacity_ = 0;
 };
 
 }  // namespace
 
-bool PackedCode::packable(cbircode& record) {
-    if (!isPlainInstruction(record) || record.referenceCount() != 1 || record.kept != kNotKept ||
+bool PackedCode::packable(cbircode& record, uint32_t holders) {
+    if (!isPlainInstruction(record) || record.referenceCount() != holders || record.kept != kNotKept ||
         record.imported != 0 || record.operandCount > kMaxOperands || record.sourceNode.holdsNode())
         return false;
     const uint32_t count = record.operandCount;
@@ -58,6 +70,11 @@ bool PackedCode::packable(cbircode& record) {
         if (operand.target || operand.kind == kPendingLabel || operand.kind == kObjectReference) return false;
     }
     return true;
+}
+
+bool PackedCode::staysInside(const cbircode& record) {
+    return isPlainInstruction(record) && record.kept == kNotKept && record.imported == 0 &&
+           record.operandCount <= kMaxOperands;
 }
 
 uint8_t* PackedCode::pack(cbircode& record, uint8_t* at, Position& last) {
@@ -88,71 +105,203 @@ uint8_t* PackedCode::pack(cbircode& record, uint8_t* at, Position& last) {
     return at;
 }
 
-PackedCode::PackedCode(const qestl::SmartPtr* records, size_t count, const uint8_t* packed, size_t bytes,
-                       uint64_t imageBytes, uint32_t lined)
-    : dataBytes_(static_cast<uint32_t>(bytes)),
-      imageBytes_(static_cast<uint32_t>(imageBytes)),
-      count_(static_cast<uint32_t>(count)),
-      lined_(lined) {
-    owner = records[0].as<cbircode>()->owner;
+PackedCode::PackedCode(const qestl::SmartPtr& ownerRef, const Stretch& stretch)
+    : dataBytes_(static_cast<uint32_t>(stretch.bytes)),
+      imageBytes_(static_cast<uint32_t>(stretch.imageBytes)),
+      count_(static_cast<uint32_t>(stretch.count)),
+      lined_(stretch.lined),
+      innerCount_(static_cast<uint32_t>(stretch.innerCount)) {
+    owner = ownerRef;
     data_ = static_cast<uint8_t*>(qestl::allocateObjectMemory(dataBytes_));
-    std::memcpy(data_, packed, bytes);
+    std::memcpy(data_, stretch.packed, stretch.bytes);
+    if (innerCount_ == 0) return;
+    inner_ = static_cast<qestl::SmartPtr*>(
+        qestl::allocateObjectMemory(innerCount_ * (sizeof(qestl::SmartPtr) + sizeof(uint32_t))));
+    for (uint32_t k = 0; k < innerCount_; ++k) new (&inner_[k]) qestl::SmartPtr(std::move(stretch.inner[k]));
+    std::memcpy(static_cast<void*>(inner_ + innerCount_), stretch.innerAt, innerCount_ * sizeof(uint32_t));
 }
 
-PackedCode::~PackedCode() { qestl::freeObjectMemory(data_, dataBytes_); }
+PackedCode::~PackedCode() {
+    qestl::freeObjectMemory(data_, dataBytes_);
+    if (inner_ == nullptr) return;
+    for (uint32_t k = 0; k < innerCount_; ++k) inner_[k].~SmartPtr();
+    qestl::freeObjectMemory(inner_, innerCount_ * (sizeof(qestl::SmartPtr) + sizeof(uint32_t)));
+}
 
-uint64_t PackedCode::encode(ModelContext&, qestl::ByteWriter& out, void*, uint64_t) {
-    out.made(imageBytes_, [this](uint8_t* to) {
-        const uint8_t* at = data_;
-        for (uint32_t i = 0; i < count_; ++i) {
-            const uint8_t entry = *at++;
-            if ((entry & kNewPlace) != 0) Position::skip(at);
-            const uint32_t operands = entry & kCountMask;
-            qestl::storeU32LE(to, static_cast<uint32_t>(takeVarint(at)));
-            to += 4;
-            for (uint32_t k = 0; k < operands; ++k, to += 12) {
-                qestl::storeU32LE(to, uint32_t{at[1]} << 24 | at[0]);
-                at += 2;
-                qestl::storeU64LE(to + 4, static_cast<uint64_t>(unzigzag(takeVarint(at))));
-            }
+void PackedCode::detach() {
+    for (uint32_t k = 0; k < innerCount_; ++k) inner_[k].as<cbircode>()->detach();
+    cbircode::detach();
+}
+
+const uint8_t* PackedCode::unpack(const uint8_t* at, uint8_t* to, const uint8_t* end) {
+    while (to != end) {
+        const uint8_t entry = *at++;
+        if ((entry & kNewPlace) != 0) Position::skip(at);
+        const uint32_t operands = entry & kCountMask;
+        qestl::storeU32LE(to, static_cast<uint32_t>(takeVarint(at)));
+        to += 4;
+        for (uint32_t k = 0; k < operands; ++k, to += 12) {
+            qestl::storeU32LE(to, uint32_t{at[1]} << 24 | at[0]);
+            at += 2;
+            qestl::storeU64LE(to + 4, static_cast<uint64_t>(unzigzag(takeVarint(at))));
         }
-    });
+    }
+    return at;
+}
+
+uint64_t PackedCode::encode(ModelContext& context, qestl::ByteWriter& out, void*, uint64_t) {
+    // The packed instructions before each record inside are written in one
+    // piece, then the record as the image's walk writes it.
+    const uint8_t* at = data_;
+    const uint32_t* const innerAt = this->innerAt();
+    uint64_t written = 0;
+    for (uint32_t k = 0; k <= innerCount_; ++k) {
+        const uint64_t until = k < innerCount_ ? innerAt[k] : imageBytes_;
+        if (until != written)
+            out.made(until - written, [&](uint8_t* to) { at = unpack(at, to, to + (until - written)); });
+        if (k == innerCount_) break;
+        ++at;  // the record's byte
+        written = until + inner_[k].as<cbircode>()->encodeInstruction(context, out, out.position());
+    }
     return imageBytes_;
 }
 
+namespace {
+
+// An operand of a body's record that names another record of the body: a
+// jump and its target.
+struct Reference {
+    const cbircode* target;
+    Operand* operand;
+};
+
+// The references among the records of a body, by target. Only plain
+// records name and are named here: what else a record names resolves as
+// its own kind says.
+class References {
+public:
+    explicit References(const qestl::SmartPtrVector& code) {
+        for (const qestl::SmartPtr& held : code) {
+            cbircode& record = *held.as<cbircode>();
+            if (!isPlainInstruction(record) || record.operandCount > kMaxOperands) continue;
+            Operand* const slots = record.operands.sideBySide(record.operandCount);
+            for (uint32_t i = 0; i < record.operandCount; ++i) {
+                Operand& operand = slots != nullptr ? slots[i] : record.operands[i];
+                if (operand.target && isPlainInstruction(*operand.target.as<cbircode>()))
+                    list_.push_back(Reference{operand.target.as<cbircode>(), &operand});
+            }
+        }
+        // Sorted to be found, never walked in this order.
+        std::sort(list_.begin(), list_.end(),
+                  [](const Reference& a, const Reference& b) { return std::less<>()(a.target, b.target); });
+    }
+    // The operands naming `record`.
+    std::span<const Reference> to(const cbircode& record) const {
+        if (list_.empty()) return {};
+        const auto [from, until] = std::equal_range(
+            list_.begin(), list_.end(), Reference{&record, nullptr},
+            [](const Reference& a, const Reference& b) { return std::less<>()(a.target, b.target); });
+        return {from, until};
+    }
+
+private:
+    std::vector<Reference> list_;
+};
+
+// Whether a record named by others may still be packed: what it is, not
+// only its address, is read by the resolution of a record that names it.
+bool mayBeNamedWithin(const cbircode& record) {
+    return record.opcode != kOpClassRecord && record.opcode != kOpObjectRecord && record.opcode != kOpResource;
+}
+
+}  // namespace
+
 void packCompiledCode(qestl::SmartPtrVector& code) {
     const size_t count = code.size();
-    Scratch scratch;
-    size_t kept = 0;
+    // A record that only jumps of the body name is packed too: the jumps
+    // name the stretch instead, as many bytes into it as it lay (1M varied
+    // lines: 0.37M records).
+    const References references(code);
+    Scratch<const cbircode*> named;
+    Scratch<uint32_t> namedAt;
+    Scratch<uint8_t> bytes;
+    Scratch<size_t> innerIndex;
+    Scratch<uint32_t> innerAt;
+    Scratch<qestl::SmartPtr> inner;
+    size_t left = 0;
     for (size_t i = 0; i < count;) {
-        // The stretch from i, packed as it is found.
-        const qestl::CountedObject* const owner = code[i].as<cbircode>()->owner.get();
+        // The stretch from i, packed as it is found. Its owner is the one
+        // of its first record that has a source position: an instruction
+        // without one is listed nowhere, its owner read by no one (the
+        // pops after calls have none).
+        qestl::SmartPtr owner;
+        bool ownerKnown = false;
         PackedCode::Position last;
-        size_t used = 0;
-        uint64_t imageBytes = 0;
-        uint32_t lined = 0;
+        PackedCode::Stretch stretch;
+        size_t packed = 0;
+        size_t namedCount = 0;
         size_t end = i;
-        for (; end < count; ++end) {
+        bool endedByRecord = false;
+        for (; end < count && stretch.innerCount < kMostInner; ++end) {
             cbircode& record = *code[end].as<cbircode>();
-            if (record.owner.get() != owner || !PackedCode::packable(record)) break;
-            uint8_t* const at = scratch.room(used, PackedCode::kMostBytes);
-            used += static_cast<size_t>(PackedCode::pack(record, at, last) - at);
-            imageBytes += 4 + 12 * uint64_t{record.operandCount};
-            lined += record.sourceNode ? 1 : 0;
+            if (record.owner || record.sourceNode) {
+                if (!ownerKnown) owner = record.owner;
+                else if (record.owner != owner) break;
+                ownerKnown = true;
+            }
+            uint8_t* const at = bytes.room(stretch.bytes, PackedCode::kMostBytes);
+            const std::span<const Reference> naming = references.to(record);
+            if (PackedCode::packable(record, 1 + static_cast<uint32_t>(naming.size())) &&
+                (naming.empty() || mayBeNamedWithin(record))) {
+                const PackedCode::Position before = last;
+                const size_t length = static_cast<size_t>(PackedCode::pack(record, at, last) - at);
+                if (stretch.bytes + length > kMostPackedBytes) {
+                    last = before;
+                    break;
+                }
+                stretch.bytes += length;
+                ++packed;
+                if (!naming.empty()) {
+                    *named.room(namedCount, 1) = &record;
+                    *namedAt.room(namedCount++, 1) = static_cast<uint32_t>(stretch.imageBytes);
+                }
+            } else if (PackedCode::staysInside(record)) {
+                if (stretch.bytes == kMostPackedBytes) break;
+                *at = PackedCode::kInner;
+                stretch.bytes += 1;
+                *innerIndex.room(stretch.innerCount, 1) = end;
+                *innerAt.room(stretch.innerCount, 1) = static_cast<uint32_t>(stretch.imageBytes);
+                ++stretch.innerCount;
+            } else {
+                endedByRecord = true;
+                break;
+            }
+            stretch.imageBytes += 4 + 12 * uint64_t{record.operandCount};
+            stretch.lined += record.sourceNode ? 1 : 0;
         }
-        if (end - i >= kShortestStretch) {
-            qestl::SmartPtr packed = adoptLive(
-                new PackedCode(&code[i], end - i, scratch.bytes(), used, imageBytes, lined));
+        if (packed >= kFewestPacked) {
+            for (size_t k = 0; k < stretch.innerCount; ++k) *inner.room(k, 1) = std::move(code[innerIndex.items()[k]]);
+            stretch.packed = bytes.items();
+            stretch.count = end - i;
+            stretch.inner = inner.items();
+            stretch.innerAt = innerAt.items();
+            qestl::SmartPtr made = adoptLive(new PackedCode(owner, stretch));
+            for (size_t k = 0; k < namedCount; ++k) {
+                for (const Reference& reference : references.to(*named.items()[k])) {
+                    reference.operand->target = made;
+                    reference.operand->displacement += static_cast<int32_t>(namedAt.items()[k]);
+                }
+            }
             for (size_t k = i; k < end; ++k) code[k].reset();
-            code[kept++] = std::move(packed);
+            code[left++] = std::move(made);
             i = end;
             continue;
         }
         // A stretch too short, and the record that ended it, stay records.
-        for (const size_t stop = end < count ? end + 1 : end; i < stop; ++i, ++kept)
-            if (kept != i) code[kept] = std::move(code[i]);
+        for (const size_t stop = endedByRecord || end == i ? end + 1 : end; i < stop; ++i, ++left)
+            if (left != i) code[left] = std::move(code[i]);
     }
-    while (code.size() > kept) code.popBack();
+    while (code.size() > left) code.popBack();
 }
 
 }  // namespace model

@@ -7,8 +7,17 @@
 // line, 48 bytes each with 24 bytes an operand and a list entry, against
 // some 20 bytes written, and some 7 packed). A stretch of them becomes one
 // record holding, for each, what the image and its line table read: its
-// opcode and operands, its source position. Nothing resolves such a record;
-// placing it moves the address by its length; writing it unpacks it.
+// opcode and operands, its source position. Nothing resolves such an
+// instruction; placing the record moves the address by its length; writing
+// it unpacks it.
+//
+// The plain records among them that must stay records (one that names a
+// record or a label, one held elsewhere: a jump's target, the body's first
+// instruction) stay so inside the stretch, held by it in their place rather
+// than by the code list: they break no stretch, so that a body's code is
+// one record rather than one a few instructions (1M varied lines: 1.6M
+// records in stretches of one to three, between such records, stayed
+// records).
 #pragma once
 
 #include <cstdint>
@@ -58,10 +67,21 @@ public:
         return static_cast<int64_t>(value >> 1) ^ -static_cast<int64_t>(value & 1);
     }
 
-    // The first `count` records of `records`, all packable and of one
-    // owner, given packed: `bytes` of them, `imageBytes` written.
-    PackedCode(const qestl::SmartPtr* records, size_t count, const uint8_t* packed, size_t bytes, uint64_t imageBytes,
-               uint32_t lined);
+    // What a stretch is made of: `count` instructions of one owner, given
+    // packed (`bytes` of them, `imageBytes` written), among them the records
+    // that stay records (taken from `inner`, each `innerAt` bytes into the
+    // image bytes).
+    struct Stretch {
+        const uint8_t* packed = nullptr;
+        size_t bytes = 0;
+        uint64_t imageBytes = 0;
+        size_t count = 0;
+        uint32_t lined = 0;
+        qestl::SmartPtr* inner = nullptr;
+        const uint32_t* innerAt = nullptr;
+        size_t innerCount = 0;
+    };
+    PackedCode(const qestl::SmartPtr& owner, const Stretch& stretch);
     PackedCode(const PackedCode&) = delete;
     PackedCode& operator=(const PackedCode&) = delete;
     ~PackedCode() override;
@@ -69,11 +89,21 @@ public:
     uint64_t encodedSize() const override { return imageBytes_; }
     uint64_t assignAddress(ModelContext&, uint64_t address) override {
         codeAddress = address;
+        const uint32_t* const at = innerAt();
+        for (uint32_t k = 0; k < innerCount_; ++k) inner_[k].as<cbircode>()->placeInstruction(address + at[k]);
         return address + imageBytes_;
     }
-    bool resolveOperands(ModelContext&) override { return true; }
-    uint64_t encode(ModelContext&, qestl::ByteWriter& out, void*, uint64_t) override;
+    // Only the records inside have operands to resolve.
+    bool resolveOperands(ModelContext& context) override {
+        bool resolved = true;
+        for (uint32_t k = 0; k < innerCount_; ++k)
+            resolved = inner_[k].as<cbircode>()->resolveInstruction(context) && resolved;
+        return resolved;
+    }
+    uint64_t encode(ModelContext& context, qestl::ByteWriter& out, void*, uint64_t) override;
     uint32_t linedInstructions() const override { return lined_; }
+    // The records inside are detached with the stretch.
+    void detach() override;
 
     // Calls take(address, place) for each instruction that has a source
     // position, in order, once the record is placed.
@@ -82,8 +112,15 @@ public:
         const uint8_t* at = data_;
         uint64_t address = this->address();
         Position place;
+        const qestl::SmartPtr* inner = inner_;
         for (uint32_t i = 0; i < count_; ++i) {
             const uint8_t entry = *at++;
+            if (entry == kInner) {
+                const cbircode& record = *(inner++)->as<cbircode>();
+                if (record.sourceNode) take(address, record.sourceNode);
+                address += record.cbircode::encodedSize();
+                continue;
+            }
             if ((entry & kNewPlace) != 0) place.read(at);
             if ((entry & kHasPlace) != 0) take(address, SourcePlace::atPosition(place.file, place.line, place.column));
             const uint32_t operands = entry & kCountMask;
@@ -97,8 +134,12 @@ public:
     }
 
     // Whether a record may be packed: a plain instruction held by its list
-    // alone, naming nothing, lent by no one, whose source is a position.
-    static bool packable(cbircode& record);
+    // alone (or by `holders` in all), naming nothing, lent by no one, whose
+    // source is a position.
+    static bool packable(cbircode& record, uint32_t holders = 1);
+    // Whether a record that may not be packed may stay a record inside a
+    // stretch: a plain instruction lent by no one, whose length is its own.
+    static bool staysInside(const cbircode& record);
     // Packs a packable record at `at` (room for kMostBytes), given the
     // position of the one packed before it; the end of what was written.
     static uint8_t* pack(cbircode& record, uint8_t* at, Position& last);
@@ -107,19 +148,32 @@ public:
     static constexpr size_t kMostBytes = 1 + 3 * 10 + 3 + kMaxOperands * (2 + 10);
 
 private:
+    friend void packCompiledCode(qestl::SmartPtrVector& code);
+
     // Each instruction packed: a byte of its operand count and two flags,
     // its position where it differs from the one before, its opcode, then
     // each operand's kind and data type bytes and its value, as varints
     // (seven bits a byte, low first; a value zig-zagged, its sign in bit 0).
+    // A record inside takes this byte alone.
     static constexpr uint8_t kCountMask = 0x0F;
     static constexpr uint8_t kHasPlace = 0x10;
     static constexpr uint8_t kNewPlace = 0x20;
+    static constexpr uint8_t kInner = 0x40;
+
+    // Where each record inside lies, in bytes from the stretch's start: after
+    // the records, in the same block.
+    const uint32_t* innerAt() const { return reinterpret_cast<const uint32_t*>(inner_ + innerCount_); }
+    // The packed instructions from `at`, written to `to` until `end`; where
+    // the packed bytes go on.
+    static const uint8_t* unpack(const uint8_t* at, uint8_t* to, const uint8_t* end);
 
     uint8_t* data_ = nullptr;
+    qestl::SmartPtr* inner_ = nullptr;
     uint32_t dataBytes_ = 0;
     uint32_t imageBytes_ = 0;
     uint32_t count_ = 0;
     uint32_t lined_ = 0;
+    uint32_t innerCount_ = 0;
 };
 
 // The packed record a list entry holds, else null.
@@ -127,9 +181,10 @@ inline const PackedCode* asPackedCode(const cbircode& record) {
     return &typeid(record) == &typeid(PackedCode) ? static_cast<const PackedCode*>(&record) : nullptr;
 }
 
-// Replaces, in a compiled body's code, each stretch of packable records of
-// one owner long enough to gain by it with one PackedCode; the other
-// records stay as they are, in order. Records held by nothing else go.
+// Replaces, in a compiled body's code, each stretch of packable and
+// keepable records of one owner with enough packable ones to gain by it
+// with one PackedCode; the other records stay as they are, in order.
+// Packed records held by nothing else go.
 void packCompiledCode(qestl::SmartPtrVector& code);
 
 }  // namespace model

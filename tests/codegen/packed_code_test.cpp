@@ -8,6 +8,7 @@
 
 #include "codegen/compile_context.h"
 #include "codegen/instructions.h"
+#include "model/function_object.h"
 #include "model/opcodes.h"
 #include "model/packed_code.h"
 
@@ -27,15 +28,20 @@ SmartPtr at(SmartPtr record, uint32_t line, uint32_t column, const SmartPtr& own
     return record;
 }
 
-// The list placed from 192 and written; its lines as the line table reads them.
+// The list placed from 192, then written; its lines as the line table
+// reads them.
 std::vector<uint8_t> write(CompileContext& context, const qestl::SmartPtrVector& list, std::vector<Line>& lines) {
     qestl::ByteVector bytes;
     qestl::ByteWriter out(bytes);
+    out.zeros(192);
     uint64_t address = 192;
     for (const SmartPtr& held : list) {
         cbircode& record = *held.as<cbircode>();
         EXPECT_TRUE(record.resolveOperands(context));
         address = record.assignAddress(context, address);
+    }
+    for (const SmartPtr& held : list) {
+        cbircode& record = *held.as<cbircode>();
         record.encode(context, out, nullptr, out.position());
         if (const model::PackedCode* packed = model::asPackedCode(record)) {
             packed->forEachLine([&](uint64_t where, const model::SourcePlace& place) {
@@ -46,8 +52,8 @@ std::vector<uint8_t> write(CompileContext& context, const qestl::SmartPtrVector&
                                record.sourceNode.column());
         }
     }
-    EXPECT_EQ(address, 192 + bytes.size());
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    EXPECT_EQ(address, bytes.size());
+    return std::vector<uint8_t>(bytes.begin() + 192, bytes.end());
 }
 
 TEST(PackedCode, WritesAndListsWhatItsRecordsWould) {
@@ -56,44 +62,71 @@ TEST(PackedCode, WritesAndListsWhatItsRecordsWould) {
     SmartPtr named = codegen::makeRet(model::NodeHandle());
     named.as<cbircode>()->codeAddress = 100;
     const Operand five(5, model::kImmInt, model::kTypeInt);
-    auto build = [&](qestl::SmartPtrVector& list, SmartPtr& heldElsewhere) {
+    // A jump of the body to a record is the only thing naming it.
+    auto jumpTo = [&](uint32_t opcode, const SmartPtr& target, uint32_t line) {
+        Operand label;
+        label.setObjectRef(target, 0);
+        return at(codegen::makeInstructionWithOperand(opcode, label), line, 1, owner);
+    };
+    auto build = [&](qestl::SmartPtrVector& list, SmartPtr& heldElsewhere, cbircode*& firstJump) {
+        const SmartPtr named = at(codegen::makeMovEdxEax(nullptr, nullptr), 4, 9, owner);
+        list.pushBack(jumpTo(model::kOpJmp, named, 2));
+        firstJump = list[0].as<cbircode>();
         list.pushBack(at(codegen::makeInstructionWithOperand(model::kOpPush, five), 3, 4, owner));
         list.pushBack(at(codegen::makeInstruction(model::kOpRet, 0), 3, 4, owner));
         list.pushBack(at(codegen::makeChecketp(1, 2), 0, 0, owner));
-        list.pushBack(at(codegen::makeMovEdxEax(nullptr, nullptr), 4, 9, owner));
+        list.pushBack(named);
         list.pushBack(at(codegen::makeInstructionWithOperand(model::kOpPush, five), 4, 9, owner));
         Operand reference;
         reference.setObjectRef(named, 0);
         list.pushBack(at(codegen::makeInstructionWithOperand(model::kOpJmp, reference), 5, 1, owner));
         heldElsewhere = at(codegen::makeInstruction(model::kOpRet, 0), 6, 1, owner);
         list.pushBack(heldElsewhere);
-        // Four more of another owner, then two too few to pack.
-        for (int i = 0; i < 6; ++i)
-            list.pushBack(
-                at(codegen::makeInstructionWithOperand(model::kOpPush, five), 7 + i, 2, i < 4 ? other : owner));
+        // A jump back to a record of its own stretch.
+        Operand back;
+        back.setObjectRef(heldElsewhere, 0);
+        list.pushBack(at(codegen::makeInstructionWithOperand(model::kOpJne, back), 6, 5, owner));
+        // Four more of another owner, two of the first and a jump back from
+        // there, then one too few to pack and a record of another kind that
+        // ends it.
+        for (int i = 0; i < 7; ++i) {
+            list.pushBack(at(codegen::makeInstructionWithOperand(model::kOpPush, five), 7 + i, 2,
+                             i < 4 || i == 6 ? other : owner));
+            if (i == 5) list.pushBack(jumpTo(model::kOpJb, named, 12));
+        }
+        list.pushBack(at(model::adoptLive(new model::FunctionObject()), 0, 0, other));
     };
     qestl::SmartPtrVector records, packed;
     SmartPtr held, heldToo;
-    build(records, held);
-    build(packed, heldToo);
+    cbircode *jump = nullptr, *jumpToo = nullptr;
+    build(records, held, jump);
+    build(packed, heldToo, jumpToo);
     model::packCompiledCode(packed);
-    // Five packed, the jump, the held one, four packed, two records.
-    ASSERT_EQ(packed.size(), 6u);
-    EXPECT_NE(model::asPackedCode(*packed[0].as<cbircode>()), nullptr);
-    EXPECT_EQ(packed[2], heldToo);
-    EXPECT_EQ(packed[3].as<cbircode>()->owner, other);
-    EXPECT_EQ(model::asPackedCode(*packed[5].as<cbircode>()), nullptr);
+    // The first nine in one, the jumps and the held one inside, the record
+    // the jumps name packed; four of the other owner; two of the first and
+    // the jump back; then the last two as they were.
+    ASSERT_EQ(packed.size(), 5u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NE(model::asPackedCode(*packed[i].as<cbircode>()), nullptr) << i;
+    EXPECT_EQ(heldToo->referenceCount(), 3u);  // here, inside and the jump's
+    // The first jump names the stretch, 16 + 16 + 4 + 28 bytes into it.
+    EXPECT_EQ(jumpToo->operands[0].target, packed[0]);
+    EXPECT_EQ(jumpToo->operands[0].displacement, 64);
+    EXPECT_EQ(packed[1].as<cbircode>()->owner, other);
+    EXPECT_EQ(model::asPackedCode(*packed[3].as<cbircode>()), nullptr);
+    EXPECT_EQ(packed[4].as<cbircode>()->owner, other);
 
     std::vector<Line> expectedLines, packedLines;
     const std::vector<uint8_t> expected = write(context, records, expectedLines);
     EXPECT_EQ(write(context, packed, packedLines), expected);
     EXPECT_EQ(packedLines, expectedLines);
-    ASSERT_EQ(expectedLines.size(), 12u);
-    // push (int32)5 at 192 is 16 bytes; the ret after it shares its line.
-    EXPECT_EQ(
-        std::vector<uint8_t>(expected.begin(), expected.begin() + 20),
-        (std::vector<uint8_t>{model::kOpPush, 0, 0, 0, 4, 0, 0, 4, 5, 0, 0, 0, 0, 0, 0, 0, model::kOpRet, 0, 0, 0}));
-    EXPECT_EQ(expectedLines[1], Line(208, 1, 3, 4));
+    ASSERT_EQ(expectedLines.size(), 16u);
+    EXPECT_EQ(heldToo.as<cbircode>()->address(), held.as<cbircode>()->address());
+    // The jmp at 192 is 16 bytes, and lands 48 bytes past its end.
+    EXPECT_EQ(std::vector<uint8_t>(expected.begin(), expected.begin() + 16),
+              (std::vector<uint8_t>{model::kOpJmp, 0, 0, 0, model::kCodeOffset, 0, 0, 0, 48, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(expectedLines[2], Line(224, 1, 3, 4));
+    // The jumps name the stretches inside which they lie.
+    for (const qestl::SmartPtr& record : packed) record.as<cbircode>()->detach();
 }
 
 }  // namespace
