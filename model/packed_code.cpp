@@ -40,6 +40,8 @@ uint64_t zigzag(int64_t value) { return static_cast<uint64_t>(value) << 1 ^ stat
 template <typename T>
 class Scratch {
 public:
+    // Room for what a body mostly needs, made once.
+    explicit Scratch(size_t capacity) : items_(new T[capacity]), capacity_(capacity) {}
     T* room(size_t used, size_t more) {
         if (used + more > capacity_) {
             const size_t grown = std::max(2 * capacity_, used + more);
@@ -279,16 +281,18 @@ void packCompiledCode(qestl::SmartPtrVector& code) {
     // name the stretch instead, as many bytes into it as it lay (1M varied
     // lines: 0.37M records).
     References references(code);
-    Scratch<const cbircode*> labels;
-    Scratch<uint32_t> labelAt;
-    Scratch<uint8_t> bytes;
-    Scratch<size_t> innerIndex;
-    Scratch<uint32_t> innerAt;
-    Scratch<qestl::SmartPtr> inner;
-    Scratch<Operand*> named;
+    constexpr size_t kMostInner = kMostBesideBytes / (sizeof(qestl::SmartPtr) + sizeof(uint32_t));
+    constexpr size_t kMostNamed = kMostBesideBytes / sizeof(Operand);
+    Scratch<const cbircode*> labels(64);
+    Scratch<uint32_t> labelAt(64);
+    Scratch<uint8_t> bytes(kMostPackedBytes + PackedCode::kMostBytes);
+    Scratch<size_t> innerIndex(kMostInner);
+    Scratch<uint32_t> innerAt(kMostInner);
+    Scratch<qestl::SmartPtr> inner(kMostInner);
+    Scratch<Operand*> named(kMostNamed);
     // The records packed are let go of at the end: until then no record
     // made meanwhile takes the place of one the references name.
-    Scratch<qestl::SmartPtr> packedRecords;
+    Scratch<qestl::SmartPtr> packedRecords(count);
     size_t packedCount = 0;
     size_t left = 0;
     for (size_t i = 0; i < count;) {
