@@ -75,6 +75,9 @@ TEST(PackedCode, WritesAndListsWhatItsRecordsWould) {
         list.pushBack(at(codegen::makeInstruction(model::kOpRet, 0), 3, 4, owner));
         list.pushBack(at(codegen::makeChecketp(1, 2), 0, 0, owner));
         list.pushBack(named);
+        // An instruction of no owner and no position, listed nowhere, splits
+        // no stretch.
+        list.pushBack(at(codegen::makeInstructionWithOperand(model::kOpPop, five), 0, 0, SmartPtr()));
         list.pushBack(at(codegen::makeInstructionWithOperand(model::kOpPush, five), 4, 9, owner));
         Operand reference;
         reference.setObjectRef(named, 0);
@@ -100,7 +103,7 @@ TEST(PackedCode, WritesAndListsWhatItsRecordsWould) {
     build(records, held);
     build(packed, heldToo);
     model::packCompiledCode(packed);
-    // The first nine in one, the held one inside, the jumps and the record
+    // The first ten in one, the held one inside, the jumps and the record
     // they name packed; four of the other owner; two of the first and the
     // jump back; then the last two as they were.
     ASSERT_EQ(packed.size(), 5u);
