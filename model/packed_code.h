@@ -1,24 +1,24 @@
 // A compiled method body's instructions kept packed, written out as image
-// bytes when the image is. Once a body is compiled, most of its instructions
-// are plain ones that nothing names and nothing changes any more: no operand
-// names a record or a label, no other record or table holds them. Kept as
-// records they were most of what a large program held at the end of the
-// compile pass (bench/varied_program.py at 1M lines: some eight records a
-// line, 48 bytes each with 24 bytes an operand and a list entry, against
-// some 20 bytes written, and some 7 packed). A stretch of them becomes one
-// record holding, for each, what the image and its line table read: its
-// opcode and operands, its source position. Nothing resolves such an
-// instruction; placing the record moves the address by its length; writing
+// bytes when the image is. Once a body is compiled, nearly all of its
+// instructions are plain ones that nothing changes any more. Kept as records
+// they were most of what a large program held at the end of the compile
+// pass (bench/varied_program.py at 1M lines: some eight records a line, 48
+// bytes each with 24 bytes an operand and a list entry, against some 20
+// bytes written, and some 7 packed). A stretch of them becomes one record
+// holding, for each, what the image and its line table read: its opcode and
+// operands, its source position. An operand that names nothing needs no
+// resolving; placing the record moves the address by its length; writing
 // it unpacks it.
 //
 // An operand that names a record (a call's function, a jump's target) is
 // kept whole beside the packed bytes, resolved and fixed up as a record's
-// is. The plain records among them that must stay records (one held
-// elsewhere: a jump's target, the body's first instruction) stay so inside
-// the stretch, held by it in their place rather than by the code list: they
-// break no stretch, so that a body's code is a few records rather than one
-// a few instructions (1M varied lines: 1.6M records in stretches of one to
-// three, between such records, stayed records).
+// is; a record that only jumps of its body name is packed too, the jumps
+// naming the stretch. The plain records that must stay records (one held
+// elsewhere, as the body's first instruction is by its method) stay so
+// inside the stretch, held by it in their place rather than by the code
+// list: they break no stretch, so that a body's code is a few records
+// rather than one a few instructions (1M varied lines: 1.6M records in
+// stretches of one to three, between such records, stayed records).
 #pragma once
 
 #include <cstdint>
