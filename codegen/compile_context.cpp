@@ -139,8 +139,8 @@ bool CompileContext::resolveOperand(Operand& operand, bool keepAsTarget) {
     return codegen::resolveOperand(operand, *this, keepAsTarget);
 }
 
-void CompileContext::fixupOperand(Operand& operand, model::cbircode& record, uint64_t base) {
-    if (!codegen::fixupOperand(operand, record, base)) tables_.countUnplacedReference();
+void CompileContext::fixupOperand(Operand& operand, uint32_t opcode, uint64_t base) {
+    if (!codegen::fixupOperand(operand, opcode, base)) tables_.countUnplacedReference();
 }
 
 void CompileContext::appendToThirdList(const SmartPtr& instruction) {

@@ -146,7 +146,7 @@ public:
 
     // ---- what the model asks
     bool resolveOperand(model::Operand& operand, bool keepAsTarget) override;
-    void fixupOperand(model::Operand& operand, model::cbircode& record, uint64_t base) override;
+    void fixupOperand(model::Operand& operand, uint32_t opcode, uint64_t base) override;
     void appendToThirdList(const qestl::SmartPtr& instruction) override;
     void addCandidate(const model::IRResult& result) override { lookup_.addResult(result); }
     void addCandidate(model::IRResult&& result) override { lookup_.addResult(std::move(result)); }

@@ -151,7 +151,7 @@ bool resolveOperand(Operand& operand, ModelContext& context, bool keepAsTarget) 
     }
 }
 
-bool fixupOperand(Operand& operand, cbircode& record, uint64_t base) {
+bool fixupOperand(Operand& operand, uint32_t opcode, uint64_t base) {
     if (Operand* label = operand.link()) {
         operand = *label;
         if (operand.kind == kPendingLabel) operand.value = 0;  // a link of its own is not followed
@@ -174,7 +174,7 @@ bool fixupOperand(Operand& operand, cbircode& record, uint64_t base) {
     operand.setEncodedValue(offset);
     uint32_t kind;
     if (target->opcode == kOpResource) kind = kResourceOffset;
-    else if (record.opcode == kOpCall || record.opcode == kOpCallEqu || record.opcode == kOpCallNequ) kind = kCodeOffset;
+    else if (opcode == kOpCall || opcode == kOpCallEqu || opcode == kOpCallNequ) kind = kCodeOffset;
     else if (target->isFunction()) kind = kFunctionOffset;
     else kind = operand.kind == kLibraryObjectOffset ? kLibraryObjectOffset : kCodeOffset;
     operand.kind = operand.encodedKind = kind;

@@ -65,10 +65,11 @@ SmartPtr makeMovEdxEax(model::IRObject* edxType, model::IRObject* eaxType);
 SmartPtr makeJump(uint32_t opcode, int64_t value);
 
 // Resolution of one operand before addresses are read (always true), and
-// its fix-up just before writing; base is the end of the record. The fix-up
-// is false when the operand refers to a record the image never placed.
+// its fix-up just before writing, an operand of a record of the opcode
+// given; base is the end of the record. The fix-up is false when the
+// operand refers to a record the image never placed.
 bool resolveOperand(Operand& operand, model::ModelContext& context, bool keepAsTarget);
-bool fixupOperand(Operand& operand, cbircode& record, uint64_t base);
+bool fixupOperand(Operand& operand, uint32_t opcode, uint64_t base);
 
 // The sum of the encoded sizes of list[from, to).
 uint64_t codeSize(const qestl::SmartPtrVector& list, size_t from, size_t to);

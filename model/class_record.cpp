@@ -98,7 +98,7 @@ uint64_t ClassObject::encode(ModelContext& context, qestl::ByteWriter& out, void
     const uint64_t resolvable = operands.resolvable(operandCount);
     for (uint64_t i = 0; i < resolvable; ++i) {
         Operand& operand = operands[i];
-        if (operand.refersElsewhere()) context.fixupOperand(operand, *this, position + size);
+        if (operand.refersElsewhere()) context.fixupOperand(operand, opcode, position + size);
     }
     out.u32le(opcode);
     for (uint64_t i = 0; i < operandCount; ++i) {

@@ -102,7 +102,7 @@ void cbircode::fixUpOperands(ModelContext& context, uint64_t position) {
     const uint64_t end = position + encodedSize();
     for (uint64_t i = 0; i < operandCount; ++i) {
         Operand& operand = operands[i];
-        if (operand.refersElsewhere()) context.fixupOperand(operand, *this, end);
+        if (operand.refersElsewhere()) context.fixupOperand(operand, opcode, end);
     }
 }
 

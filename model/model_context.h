@@ -32,9 +32,10 @@ public:
     virtual ~ModelContext() = default;
 
     // Linking and fix-up of one operand (resolution before addresses are
-    // read, fix-up just before the record is written at base - size).
+    // read, fix-up just before the record is written at base - size), an
+    // operand of a record of the opcode given.
     virtual bool resolveOperand(Operand& operand, bool keepAsTarget) = 0;
-    virtual void fixupOperand(Operand& operand, cbircode& record, uint64_t base) = 0;
+    virtual void fixupOperand(Operand& operand, uint32_t opcode, uint64_t base) = 0;
 
     // The third code list (lock instructions, built-in method bodies).
     virtual void appendToThirdList(const qestl::SmartPtr& instruction) = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/object_heap.h"
+#include "model/model_context.h"
 #include "model/opcodes.h"
 
 namespace model {
@@ -24,7 +25,7 @@ constexpr size_t kFewestPacked = 2;
 // ones were carved from fresh memory while those runs waited (1M varied
 // lines, a stretch a body: 32 MB more mapped, half the freed tree unused).
 constexpr size_t kMostPackedBytes = 256;
-constexpr size_t kMostInner = 256 / (sizeof(qestl::SmartPtr) + sizeof(uint32_t));
+constexpr size_t kMostBesideBytes = 256;
 
 uint8_t* putVarint(uint8_t* at, uint64_t value) {
     for (; value >= 0x80; value >>= 7) *at++ = static_cast<uint8_t>(value | 0x80);
@@ -39,6 +40,8 @@ uint64_t zigzag(int64_t value) { return static_cast<uint64_t>(value) << 1 ^ stat
 template <typename T>
 class Scratch {
 public:
+    // Room for what a body mostly needs, made once.
+    explicit Scratch(size_t capacity) : items_(new T[capacity]), capacity_(capacity) {}
     T* room(size_t used, size_t more) {
         if (used + more > capacity_) {
             const size_t grown = std::max(2 * capacity_, used + more);
@@ -66,10 +69,24 @@ bool PackedCode::packable(cbircode& record, uint32_t holders) {
     const Operand* const slots = record.operands.sideBySide(count);
     for (uint32_t i = 0; i < count; ++i) {
         const Operand& operand = slots != nullptr ? slots[i] : std::as_const(record.operands)[i];
-        // What resolution would replace or report stays a record.
-        if (operand.target || operand.kind == kPendingLabel || operand.kind == kObjectReference) return false;
+        if (operand.kind == kPendingLabel || operand.kind == kNamedOperand) return false;
+        if (!operand.target) {
+            // What resolution would report stays a record.
+            if (operand.kind == kObjectReference) return false;
+            continue;
+        }
+        // An operand naming a record is taken from its slot; one that may
+        // stay the target resolves otherwise.
+        if (slots == nullptr || (i == 0 && record.keepFirstOperand != 0)) return false;
     }
     return true;
+}
+
+size_t PackedCode::namedOperands(cbircode& record) {
+    const Operand* const slots = record.operands.sideBySide(record.operandCount);
+    size_t named = 0;
+    for (uint32_t i = 0; slots != nullptr && i < record.operandCount; ++i) named += slots[i].target ? 1 : 0;
+    return named;
 }
 
 bool PackedCode::staysInside(const cbircode& record) {
@@ -93,11 +110,15 @@ uint8_t* PackedCode::pack(cbircode& record, uint8_t* at, Position& last) {
         }
     }
     at = putVarint(at, record.opcode);
-    // What resolving and encoding a plain record that names nothing write:
-    // each operand stands for itself.
+    // What resolving and encoding a plain record write for an operand that
+    // names nothing: it stands for itself.
     const Operand* const slots = record.operands.sideBySide(operands);
     for (uint32_t k = 0; k < operands; ++k) {
         const Operand& operand = slots != nullptr ? slots[k] : std::as_const(record.operands)[k];
+        if (operand.target) {
+            *at++ = kNamedOperand;
+            continue;
+        }
         *at++ = operand.kind;
         *at++ = operand.dataType;
         at = putVarint(at, zigzag(operand.value));
@@ -110,37 +131,71 @@ PackedCode::PackedCode(const qestl::SmartPtr& ownerRef, const Stretch& stretch)
       imageBytes_(static_cast<uint32_t>(stretch.imageBytes)),
       count_(static_cast<uint32_t>(stretch.count)),
       lined_(stretch.lined),
-      innerCount_(static_cast<uint32_t>(stretch.innerCount)) {
+      innerCount_(static_cast<uint32_t>(stretch.innerCount)),
+      namedCount_(static_cast<uint32_t>(stretch.namedCount)) {
     owner = ownerRef;
     data_ = static_cast<uint8_t*>(qestl::allocateObjectMemory(dataBytes_));
     std::memcpy(data_, stretch.packed, stretch.bytes);
-    if (innerCount_ == 0) return;
-    inner_ = static_cast<qestl::SmartPtr*>(
-        qestl::allocateObjectMemory(innerCount_ * (sizeof(qestl::SmartPtr) + sizeof(uint32_t))));
+    if (innerCount_ == 0 && namedCount_ == 0) return;
+    inner_ = static_cast<qestl::SmartPtr*>(qestl::allocateObjectMemory(besideBytes(innerCount_, namedCount_)));
     for (uint32_t k = 0; k < innerCount_; ++k) new (&inner_[k]) qestl::SmartPtr(std::move(stretch.inner[k]));
-    std::memcpy(static_cast<void*>(inner_ + innerCount_), stretch.innerAt, innerCount_ * sizeof(uint32_t));
+    Operand* const named = this->named();
+    for (uint32_t k = 0; k < namedCount_; ++k) new (&named[k]) Operand(std::move(*stretch.named[k]));
+    std::memcpy(static_cast<void*>(named + namedCount_), stretch.innerAt, innerCount_ * sizeof(uint32_t));
 }
 
 PackedCode::~PackedCode() {
     qestl::freeObjectMemory(data_, dataBytes_);
     if (inner_ == nullptr) return;
     for (uint32_t k = 0; k < innerCount_; ++k) inner_[k].~SmartPtr();
-    qestl::freeObjectMemory(inner_, innerCount_ * (sizeof(qestl::SmartPtr) + sizeof(uint32_t)));
+    Operand* const named = this->named();
+    for (uint32_t k = 0; k < namedCount_; ++k) named[k].~Operand();
+    qestl::freeObjectMemory(inner_, besideBytes(innerCount_, namedCount_));
+}
+
+bool PackedCode::resolveOperands(ModelContext& context) {
+    bool resolved = true;
+    for (uint32_t k = 0; k < innerCount_; ++k)
+        resolved = inner_[k].as<cbircode>()->resolveInstruction(context) && resolved;
+    Operand* const named = this->named();
+    for (uint32_t k = 0; k < namedCount_; ++k) resolved = context.resolveOperand(named[k], false) && resolved;
+    return resolved;
 }
 
 void PackedCode::detach() {
     for (uint32_t k = 0; k < innerCount_; ++k) inner_[k].as<cbircode>()->detach();
+    // As a record lets go of what its operands name.
+    Operand* const named = this->named();
+    for (uint32_t k = 0; k < namedCount_; ++k) {
+        qestl::SmartPtr held = std::move(named[k].target);
+        if (held) static_cast<cbSmartCore*>(held.get())->detach();
+    }
     cbircode::detach();
 }
 
-const uint8_t* PackedCode::unpack(const uint8_t* at, uint8_t* to, const uint8_t* end) {
+const uint8_t* PackedCode::unpack(ModelContext& context, const uint8_t* at, uint8_t* to, const uint8_t* end,
+                                  uint64_t position, Operand*& named) const {
+    uint8_t* const start = to;
     while (to != end) {
         const uint8_t entry = *at++;
         if ((entry & kNewPlace) != 0) Position::skip(at);
         const uint32_t operands = entry & kCountMask;
-        qestl::storeU32LE(to, static_cast<uint32_t>(takeVarint(at)));
+        const auto opcode = static_cast<uint32_t>(takeVarint(at));
+        qestl::storeU32LE(to, opcode);
+        // Offsets count from the instruction's end.
+        const uint64_t instructionEnd = position + static_cast<uint64_t>(to - start) + 4 + 12 * uint64_t{operands};
         to += 4;
         for (uint32_t k = 0; k < operands; ++k, to += 12) {
+            if (*at == kNamedOperand) {
+                ++at;
+                Operand& operand = *named++;
+                if (operand.refersElsewhere()) context.fixupOperand(operand, opcode, instructionEnd);
+                if (operand.encodedKind == kPendingLabel || operand.encodedKind == kObjectReference)
+                    internalFault("internal error: unresolved operand %u of opcode %u", k, opcode);
+                qestl::storeU32LE(to, (uint32_t{operand.dataType} << 24) | (operand.encodedKind & 0xFFFFFF));
+                qestl::storeU64LE(to + 4, static_cast<uint64_t>(operand.encodedValue()));
+                continue;
+            }
             qestl::storeU32LE(to, uint32_t{at[1]} << 24 | at[0]);
             at += 2;
             qestl::storeU64LE(to + 4, static_cast<uint64_t>(unzigzag(takeVarint(at))));
@@ -153,12 +208,16 @@ uint64_t PackedCode::encode(ModelContext& context, qestl::ByteWriter& out, void*
     // The packed instructions before each record inside are written in one
     // piece, then the record as the image's walk writes it.
     const uint8_t* at = data_;
+    Operand* named = this->named();
     const uint32_t* const innerAt = this->innerAt();
     uint64_t written = 0;
     for (uint32_t k = 0; k <= innerCount_; ++k) {
         const uint64_t until = k < innerCount_ ? innerAt[k] : imageBytes_;
-        if (until != written)
-            out.made(until - written, [&](uint8_t* to) { at = unpack(at, to, to + (until - written)); });
+        if (until != written) {
+            const uint64_t position = out.position();
+            out.made(until - written,
+                     [&](uint8_t* to) { at = unpack(context, at, to, to + (until - written), position, named); });
+        }
         if (k == innerCount_) break;
         ++at;  // the record's byte
         written = until + inner_[k].as<cbircode>()->encodeInstruction(context, out, out.position());
@@ -196,7 +255,7 @@ public:
                   [](const Reference& a, const Reference& b) { return std::less<>()(a.target, b.target); });
     }
     // The operands naming `record`.
-    std::span<const Reference> to(const cbircode& record) const {
+    std::span<Reference> to(const cbircode& record) {
         if (list_.empty()) return {};
         const auto [from, until] = std::equal_range(
             list_.begin(), list_.end(), Reference{&record, nullptr},
@@ -221,13 +280,20 @@ void packCompiledCode(qestl::SmartPtrVector& code) {
     // A record that only jumps of the body name is packed too: the jumps
     // name the stretch instead, as many bytes into it as it lay (1M varied
     // lines: 0.37M records).
-    const References references(code);
-    Scratch<const cbircode*> named;
-    Scratch<uint32_t> namedAt;
-    Scratch<uint8_t> bytes;
-    Scratch<size_t> innerIndex;
-    Scratch<uint32_t> innerAt;
-    Scratch<qestl::SmartPtr> inner;
+    References references(code);
+    constexpr size_t kMostInner = kMostBesideBytes / (sizeof(qestl::SmartPtr) + sizeof(uint32_t));
+    constexpr size_t kMostNamed = kMostBesideBytes / sizeof(Operand);
+    Scratch<const cbircode*> labels(64);
+    Scratch<uint32_t> labelAt(64);
+    Scratch<uint8_t> bytes(kMostPackedBytes + PackedCode::kMostBytes);
+    Scratch<size_t> innerIndex(kMostInner);
+    Scratch<uint32_t> innerAt(kMostInner);
+    Scratch<qestl::SmartPtr> inner(kMostInner);
+    Scratch<Operand*> named(kMostNamed);
+    // The records packed are let go of at the end: until then no record
+    // made meanwhile takes the place of one the references name.
+    Scratch<qestl::SmartPtr> packedRecords(count);
+    size_t packedCount = 0;
     size_t left = 0;
     for (size_t i = 0; i < count;) {
         // The stretch from i, packed as it is found. Its owner is the one
@@ -239,10 +305,10 @@ void packCompiledCode(qestl::SmartPtrVector& code) {
         PackedCode::Position last;
         PackedCode::Stretch stretch;
         size_t packed = 0;
-        size_t namedCount = 0;
+        size_t labelCount = 0;
         size_t end = i;
         bool endedByRecord = false;
-        for (; end < count && stretch.innerCount < kMostInner; ++end) {
+        for (; end < count; ++end) {
             cbircode& record = *code[end].as<cbircode>();
             if (record.owner || record.sourceNode) {
                 if (!ownerKnown) owner = record.owner;
@@ -250,9 +316,13 @@ void packCompiledCode(qestl::SmartPtrVector& code) {
                 ownerKnown = true;
             }
             uint8_t* const at = bytes.room(stretch.bytes, PackedCode::kMostBytes);
-            const std::span<const Reference> naming = references.to(record);
+            // Only a record held elsewhere may be named.
+            const std::span<Reference> naming = record.referenceCount() > 1 ? references.to(record)
+                                                                            : std::span<Reference>();
             if (PackedCode::packable(record, 1 + static_cast<uint32_t>(naming.size())) &&
                 (naming.empty() || mayBeNamedWithin(record))) {
+                const size_t names = PackedCode::namedOperands(record);
+                if (PackedCode::besideBytes(stretch.innerCount, stretch.namedCount + names) > kMostBesideBytes) break;
                 const PackedCode::Position before = last;
                 const size_t length = static_cast<size_t>(PackedCode::pack(record, at, last) - at);
                 if (stretch.bytes + length > kMostPackedBytes) {
@@ -261,12 +331,17 @@ void packCompiledCode(qestl::SmartPtrVector& code) {
                 }
                 stretch.bytes += length;
                 ++packed;
+                Operand* const slots = record.operands.sideBySide(record.operandCount);
+                for (uint32_t k = 0; names != 0 && k < record.operandCount; ++k)
+                    if (slots[k].target) *named.room(stretch.namedCount++, 1) = &slots[k];
                 if (!naming.empty()) {
-                    *named.room(namedCount, 1) = &record;
-                    *namedAt.room(namedCount++, 1) = static_cast<uint32_t>(stretch.imageBytes);
+                    *labels.room(labelCount, 1) = &record;
+                    *labelAt.room(labelCount++, 1) = static_cast<uint32_t>(stretch.imageBytes);
                 }
             } else if (PackedCode::staysInside(record)) {
-                if (stretch.bytes == kMostPackedBytes) break;
+                if (stretch.bytes == kMostPackedBytes ||
+                    PackedCode::besideBytes(stretch.innerCount + 1, stretch.namedCount) > kMostBesideBytes)
+                    break;
                 *at = PackedCode::kInner;
                 stretch.bytes += 1;
                 *innerIndex.room(stretch.innerCount, 1) = end;
@@ -285,14 +360,24 @@ void packCompiledCode(qestl::SmartPtrVector& code) {
             stretch.count = end - i;
             stretch.inner = inner.items();
             stretch.innerAt = innerAt.items();
+            stretch.named = named.items();
             qestl::SmartPtr made = adoptLive(new PackedCode(owner, stretch));
-            for (size_t k = 0; k < namedCount; ++k) {
-                for (const Reference& reference : references.to(*named.items()[k])) {
+            // The operands the stretch took are found where they lie now.
+            Operand* const moved = made.as<PackedCode>()->named();
+            for (size_t k = 0; k < stretch.namedCount; ++k) {
+                const cbircode* target = moved[k].target.as<cbircode>();
+                if (!isPlainInstruction(*target)) continue;
+                for (Reference& reference : references.to(*target))
+                    if (reference.operand == named.items()[k]) reference.operand = &moved[k];
+            }
+            for (size_t k = 0; k < labelCount; ++k) {
+                for (const Reference& reference : references.to(*labels.items()[k])) {
                     reference.operand->target = made;
-                    reference.operand->displacement += static_cast<int32_t>(namedAt.items()[k]);
+                    reference.operand->displacement += static_cast<int32_t>(labelAt.items()[k]);
                 }
             }
-            for (size_t k = i; k < end; ++k) code[k].reset();
+            for (size_t k = i; k < end; ++k)
+                if (code[k]) *packedRecords.room(packedCount++, 1) = std::move(code[k]);
             code[left++] = std::move(made);
             i = end;
             continue;

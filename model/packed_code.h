@@ -1,23 +1,24 @@
 // A compiled method body's instructions kept packed, written out as image
-// bytes when the image is. Once a body is compiled, most of its instructions
-// are plain ones that nothing names and nothing changes any more: no operand
-// names a record or a label, no other record or table holds them. Kept as
-// records they were most of what a large program held at the end of the
-// compile pass (bench/varied_program.py at 1M lines: some eight records a
-// line, 48 bytes each with 24 bytes an operand and a list entry, against
-// some 20 bytes written, and some 7 packed). A stretch of them becomes one
-// record holding, for each, what the image and its line table read: its
-// opcode and operands, its source position. Nothing resolves such an
-// instruction; placing the record moves the address by its length; writing
+// bytes when the image is. Once a body is compiled, nearly all of its
+// instructions are plain ones that nothing changes any more. Kept as records
+// they were most of what a large program held at the end of the compile
+// pass (bench/varied_program.py at 1M lines: some eight records a line, 48
+// bytes each with 24 bytes an operand and a list entry, against some 20
+// bytes written, and some 7 packed). A stretch of them becomes one record
+// holding, for each, what the image and its line table read: its opcode and
+// operands, its source position. An operand that names nothing needs no
+// resolving; placing the record moves the address by its length; writing
 // it unpacks it.
 //
-// The plain records among them that must stay records (one that names a
-// record or a label, one held elsewhere: a jump's target, the body's first
-// instruction) stay so inside the stretch, held by it in their place rather
-// than by the code list: they break no stretch, so that a body's code is
-// one record rather than one a few instructions (1M varied lines: 1.6M
-// records in stretches of one to three, between such records, stayed
-// records).
+// An operand that names a record (a call's function, a jump's target) is
+// kept whole beside the packed bytes, resolved and fixed up as a record's
+// is; a record that only jumps of its body name is packed too, the jumps
+// naming the stretch. The plain records that must stay records (one held
+// elsewhere, as the body's first instruction is by its method) stay so
+// inside the stretch, held by it in their place rather than by the code
+// list: they break no stretch, so that a body's code is a few records
+// rather than one a few instructions (1M varied lines: 1.6M records in
+// stretches of one to three, between such records, stayed records).
 #pragma once
 
 #include <cstdint>
@@ -80,6 +81,9 @@ public:
         qestl::SmartPtr* inner = nullptr;
         const uint32_t* innerAt = nullptr;
         size_t innerCount = 0;
+        // The operands naming a record, taken from where they lie.
+        Operand* const* named = nullptr;
+        size_t namedCount = 0;
     };
     PackedCode(const qestl::SmartPtr& owner, const Stretch& stretch);
     PackedCode(const PackedCode&) = delete;
@@ -93,16 +97,13 @@ public:
         for (uint32_t k = 0; k < innerCount_; ++k) inner_[k].as<cbircode>()->placeInstruction(address + at[k]);
         return address + imageBytes_;
     }
-    // Only the records inside have operands to resolve.
-    bool resolveOperands(ModelContext& context) override {
-        bool resolved = true;
-        for (uint32_t k = 0; k < innerCount_; ++k)
-            resolved = inner_[k].as<cbircode>()->resolveInstruction(context) && resolved;
-        return resolved;
-    }
+    // Only the records inside and the operands naming a record have
+    // anything to resolve.
+    bool resolveOperands(ModelContext& context) override;
     uint64_t encode(ModelContext& context, qestl::ByteWriter& out, void*, uint64_t) override;
     uint32_t linedInstructions() const override { return lined_; }
-    // The records inside are detached with the stretch.
+    // The records inside and what the operands name are detached with the
+    // stretch.
     void detach() override;
 
     // Calls take(address, place) for each instruction that has a source
@@ -126,6 +127,10 @@ public:
             const uint32_t operands = entry & kCountMask;
             takeVarint(at);
             for (uint32_t k = 0; k < operands; ++k) {
+                if (*at == kNamedOperand) {
+                    ++at;
+                    continue;
+                }
                 at += 2;
                 takeVarint(at);
             }
@@ -134,14 +139,19 @@ public:
     }
 
     // Whether a record may be packed: a plain instruction held by its list
-    // alone (or by `holders` in all), naming nothing, lent by no one, whose
-    // source is a position.
+    // alone (or by `holders` in all), lent by no one, whose source is a
+    // position, whose operands are bound and either name nothing or name a
+    // record as any operand of its record would (one that may stay a
+    // target is not packed).
     static bool packable(cbircode& record, uint32_t holders = 1);
+    // How many of a packable record's operands name a record.
+    static size_t namedOperands(cbircode& record);
     // Whether a record that may not be packed may stay a record inside a
     // stretch: a plain instruction lent by no one, whose length is its own.
     static bool staysInside(const cbircode& record);
     // Packs a packable record at `at` (room for kMostBytes), given the
-    // position of the one packed before it; the end of what was written.
+    // position of the one packed before it; the end of what was written. An
+    // operand that names a record is left where it is: the stretch takes it.
     static uint8_t* pack(cbircode& record, uint8_t* at, Position& last);
     // The most one instruction takes packed: its entry, a position, its
     // opcode and ten operands.
@@ -154,18 +164,27 @@ private:
     // its position where it differs from the one before, its opcode, then
     // each operand's kind and data type bytes and its value, as varints
     // (seven bits a byte, low first; a value zig-zagged, its sign in bit 0).
-    // A record inside takes this byte alone.
+    // A record inside takes this byte alone; an operand naming a record,
+    // the next of those the stretch keeps, the marker byte alone.
     static constexpr uint8_t kCountMask = 0x0F;
     static constexpr uint8_t kHasPlace = 0x10;
     static constexpr uint8_t kNewPlace = 0x20;
     static constexpr uint8_t kInner = 0x40;
+    static constexpr uint8_t kNamedOperand = 0xFF;
 
-    // Where each record inside lies, in bytes from the stretch's start: after
-    // the records, in the same block.
-    const uint32_t* innerAt() const { return reinterpret_cast<const uint32_t*>(inner_ + innerCount_); }
-    // The packed instructions from `at`, written to `to` until `end`; where
-    // the packed bytes go on.
-    static const uint8_t* unpack(const uint8_t* at, uint8_t* to, const uint8_t* end);
+    // One block after the packed bytes: the records inside, the operands
+    // naming a record, then where each record inside lies, in bytes from
+    // the stretch's start.
+    static size_t besideBytes(size_t inner, size_t named) {
+        return inner * (sizeof(qestl::SmartPtr) + sizeof(uint32_t)) + named * sizeof(Operand);
+    }
+    Operand* named() const { return reinterpret_cast<Operand*>(inner_ + innerCount_); }
+    const uint32_t* innerAt() const { return reinterpret_cast<const uint32_t*>(named() + namedCount_); }
+    // The packed instructions from `at`, written to `to` (the image's
+    // `position`) until `end`, their operands naming a record taken from
+    // `named` on and fixed up; where the packed bytes go on.
+    const uint8_t* unpack(ModelContext& context, const uint8_t* at, uint8_t* to, const uint8_t* end, uint64_t position,
+                          Operand*& named) const;
 
     uint8_t* data_ = nullptr;
     qestl::SmartPtr* inner_ = nullptr;
@@ -174,6 +193,7 @@ private:
     uint32_t count_ = 0;
     uint32_t lined_ = 0;
     uint32_t innerCount_ = 0;
+    uint32_t namedCount_ = 0;
 };
 
 // The packed record a list entry holds, else null.
@@ -181,10 +201,10 @@ inline const PackedCode* asPackedCode(const cbircode& record) {
     return &typeid(record) == &typeid(PackedCode) ? static_cast<const PackedCode*>(&record) : nullptr;
 }
 
-// Replaces, in a compiled body's code, each stretch of packable and
-// keepable records of one owner with enough packable ones to gain by it
-// with one PackedCode; the other records stay as they are, in order.
-// Packed records held by nothing else go.
+// Replaces, in a compiled body's code, each stretch of packable records
+// and records that may stay inside, of one owner, with enough packable ones
+// to gain by it, with one PackedCode; the other records stay as they are,
+// in order. Packed records held by nothing else go.
 void packCompiledCode(qestl::SmartPtrVector& code);
 
 }  // namespace model

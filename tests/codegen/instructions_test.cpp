@@ -37,10 +37,10 @@ TEST(Instructions, AReferenceToARecordNeverPlacedIsRefused) {
     model::Operand reference;
     reference.setObjectRef(target, 0);
     model::Operand unplaced = reference;
-    EXPECT_FALSE(codegen::fixupOperand(unplaced, jump, 100));
+    EXPECT_FALSE(codegen::fixupOperand(unplaced, jump.opcode, 100));
     target.as<model::cbircode>()->codeAddress = 64;
     model::Operand placed = reference;
-    EXPECT_TRUE(codegen::fixupOperand(placed, jump, 100));
+    EXPECT_TRUE(codegen::fixupOperand(placed, jump.opcode, 100));
     EXPECT_EQ(placed.value, -36);
 }
 

@@ -20,7 +20,7 @@ struct Encoder final : codegen::LentBytes::RecordEncoder {
         aux.u64le(at);
         typeOperand(record, aux, 0);
         for (uint32_t i = 0; i < record.operandCount; ++i)
-            codegen::fixupOperand(record.operands[i], record, at + record.encodedSize());
+            codegen::fixupOperand(record.operands[i], record.opcode, at + record.encodedSize());
         out.u32le(record.opcode);
         for (uint32_t i = 0; i < record.operandCount; ++i) {
             out.u32le(record.operands[i].encodedKind);

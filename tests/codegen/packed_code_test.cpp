@@ -68,14 +68,16 @@ TEST(PackedCode, WritesAndListsWhatItsRecordsWould) {
         label.setObjectRef(target, 0);
         return at(codegen::makeInstructionWithOperand(opcode, label), line, 1, owner);
     };
-    auto build = [&](qestl::SmartPtrVector& list, SmartPtr& heldElsewhere, cbircode*& firstJump) {
+    auto build = [&](qestl::SmartPtrVector& list, SmartPtr& heldElsewhere) {
         const SmartPtr named = at(codegen::makeMovEdxEax(nullptr, nullptr), 4, 9, owner);
         list.pushBack(jumpTo(model::kOpJmp, named, 2));
-        firstJump = list[0].as<cbircode>();
         list.pushBack(at(codegen::makeInstructionWithOperand(model::kOpPush, five), 3, 4, owner));
         list.pushBack(at(codegen::makeInstruction(model::kOpRet, 0), 3, 4, owner));
         list.pushBack(at(codegen::makeChecketp(1, 2), 0, 0, owner));
         list.pushBack(named);
+        // An instruction of no owner and no position, listed nowhere, splits
+        // no stretch.
+        list.pushBack(at(codegen::makeInstructionWithOperand(model::kOpPop, five), 0, 0, SmartPtr()));
         list.pushBack(at(codegen::makeInstructionWithOperand(model::kOpPush, five), 4, 9, owner));
         Operand reference;
         reference.setObjectRef(named, 0);
@@ -98,19 +100,15 @@ TEST(PackedCode, WritesAndListsWhatItsRecordsWould) {
     };
     qestl::SmartPtrVector records, packed;
     SmartPtr held, heldToo;
-    cbircode *jump = nullptr, *jumpToo = nullptr;
-    build(records, held, jump);
-    build(packed, heldToo, jumpToo);
+    build(records, held);
+    build(packed, heldToo);
     model::packCompiledCode(packed);
-    // The first nine in one, the jumps and the held one inside, the record
-    // the jumps name packed; four of the other owner; two of the first and
-    // the jump back; then the last two as they were.
+    // The first ten in one, the held one inside, the jumps and the record
+    // they name packed; four of the other owner; two of the first and the
+    // jump back; then the last two as they were.
     ASSERT_EQ(packed.size(), 5u);
     for (size_t i = 0; i < 3; ++i) EXPECT_NE(model::asPackedCode(*packed[i].as<cbircode>()), nullptr) << i;
     EXPECT_EQ(heldToo->referenceCount(), 3u);  // here, inside and the jump's
-    // The first jump names the stretch, 16 + 16 + 4 + 28 bytes into it.
-    EXPECT_EQ(jumpToo->operands[0].target, packed[0]);
-    EXPECT_EQ(jumpToo->operands[0].displacement, 64);
     EXPECT_EQ(packed[1].as<cbircode>()->owner, other);
     EXPECT_EQ(model::asPackedCode(*packed[3].as<cbircode>()), nullptr);
     EXPECT_EQ(packed[4].as<cbircode>()->owner, other);
@@ -121,7 +119,8 @@ TEST(PackedCode, WritesAndListsWhatItsRecordsWould) {
     EXPECT_EQ(packedLines, expectedLines);
     ASSERT_EQ(expectedLines.size(), 16u);
     EXPECT_EQ(heldToo.as<cbircode>()->address(), held.as<cbircode>()->address());
-    // The jmp at 192 is 16 bytes, and lands 48 bytes past its end.
+    // The jmp at 192 is 16 bytes, and lands 16 + 4 + 28 bytes past its end,
+    // on the record packed.
     EXPECT_EQ(std::vector<uint8_t>(expected.begin(), expected.begin() + 16),
               (std::vector<uint8_t>{model::kOpJmp, 0, 0, 0, model::kCodeOffset, 0, 0, 0, 48, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(expectedLines[2], Line(224, 1, 3, 4));

@@ -29,8 +29,8 @@ public:
     bool resolveOperand(model::Operand& operand, bool keep) override {
         return codegen::resolveOperand(operand, *this, keep);
     }
-    void fixupOperand(model::Operand& operand, model::cbircode& record, uint64_t base) override {
-        codegen::fixupOperand(operand, record, base);
+    void fixupOperand(model::Operand& operand, uint32_t opcode, uint64_t base) override {
+        codegen::fixupOperand(operand, opcode, base);
     }
     void appendToThirdList(const qestl::SmartPtr& instruction) override { thirdList.pushBack(instruction); }
     qestl::SmartPtr emitToMainList(const model::cbircode& instruction, const model::NodeHandle& node) override {
