@@ -4,6 +4,7 @@
 
 #include "codegen/compile_context.h"
 #include "codegen/resource_table.h"
+#include "foundation/sanitizer.h"
 #include "model/function_object.h"
 #include "model/ir_object.h"
 
@@ -30,6 +31,21 @@ bool placeFree(FunctionObject& method, qestl::ByteVector& at0, qestl::ByteVector
     writeReflectedType(method, first, 0);
     writeReflectedType(method, second, 1);
     return at0.size() == at1.size() && std::memcmp(at0.data(), at1.data(), at0.size()) == 0;
+}
+
+// The sanitized build checks the bytes built with korvo against the
+// objects' own encoding: a write the watch missed is an internal fault in the
+// tests rather than a wrong image.
+template <typename Encode>
+std::span<const uint8_t> checked(std::span<const uint8_t> built, [[maybe_unused]] Encode&& encode) {
+#if defined(KORVO_ADDRESS_SANITIZER)
+    qestl::ByteVector bytes;
+    qestl::ByteWriter encoded(bytes);
+    encode(encoded);
+    if (bytes.size() != built.size() || std::memcmp(bytes.data(), built.data(), built.size()) != 0)
+        model::internalFault("internal error: the catalogue's bytes built with korvo differ from their encoding");
+#endif
+    return built;
 }
 
 }  // namespace
@@ -90,18 +106,22 @@ CatalogueWatch::~CatalogueWatch() {
     for (const qestl::SmartPtr& parameter : parameters_) parameter.as<cbircode>()->kept = model::kNotKept;
 }
 
-std::span<const uint8_t> CatalogueWatch::typeOperand(size_t index, const cbircode& record) const {
+std::span<const uint8_t> CatalogueWatch::typeOperand(size_t index, cbircode& record) const {
     if (index >= watched_ || (*list_)[index].get() != &record || record.kept == model::kKeptWritten) return {};
     if (const FunctionObject* method = asFunction(record))
         for (const qestl::SmartPtr& parameter : method->parameters)
             if (parameter && parameter.as<cbircode>()->kept == model::kKeptWritten) return {};
     const uint32_t begin = index == 0 ? 0 : image_.typeOperandEnds[index - 1];
-    return image_.typeOperands.subspan(begin, image_.typeOperandEnds[index] - begin);
+    const std::span<const uint8_t> built = image_.typeOperands.subspan(begin, image_.typeOperandEnds[index] - begin);
+    if (built.empty()) return built;
+    return checked(built, [&record](qestl::ByteWriter& out) { writeReflectedType(record, out, 0); });
 }
 
 std::span<const uint8_t> CatalogueWatch::linkRecords() const {
     if (items_ == nullptr) return {};
     for (size_t i = 0; i < image_.linkItems; ++i)
         if ((*items_)[i].as<cbircode>()->kept == model::kKeptWritten) return {};
-    return image_.linkRecords;
+    return checked(image_.linkRecords, [this](qestl::ByteWriter& out) {
+        for (size_t i = 0; i < image_.linkItems; ++i) (*items_)[i].as<codegen::ResourceItem>()->write(out);
+    });
 }

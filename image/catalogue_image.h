@@ -64,7 +64,7 @@ public:
     // The built type operand of the `index`th record, or empty when it must
     // be encoded: the record is not the one watched there, or it or a
     // parameter of it was written.
-    std::span<const uint8_t> typeOperand(size_t index, const model::cbircode& record) const;
+    std::span<const uint8_t> typeOperand(size_t index, model::cbircode& record) const;
     // The records of the leading resource items when none of them was
     // written (the items they stand for), else empty.
     std::span<const uint8_t> linkRecords() const;
