@@ -84,9 +84,9 @@ uint64_t ResourceTable::totalSize() const {
     return total;
 }
 
-int64_t ResourceTable::writeAll(qestl::ByteWriter& out, LentBytes* lent) {
+int64_t ResourceTable::writeAll(qestl::ByteWriter& out, LentBytes* lent, size_t from) {
     int64_t total = 0;
-    const size_t first = lent != nullptr ? lent->writeLeadingItems(items_, out, total) : 0;
+    const size_t first = lent != nullptr && from == 0 ? lent->writeLeadingItems(items_, out, total) : from;
     for (size_t i = first; i < items_.size(); ++i) {
         ResourceItem* item = items_[i].as<ResourceItem>();
         const int64_t written = item->write(out);

@@ -187,8 +187,9 @@ public:
     uint64_t totalSize() const;
     // Writes the items in order; the bytes written, or the first failure
     // (negative), whose item name and code stay in failedName/failedCode.
-    // The lent items that lead may come from `lent`'s memory.
-    int64_t writeAll(qestl::ByteWriter& out, LentBytes* lent = nullptr);
+    // The lent items that lead may come from `lent`'s memory. From item
+    // `from` on: the caller wrote those before.
+    int64_t writeAll(qestl::ByteWriter& out, LentBytes* lent = nullptr, size_t from = 0);
     // The string items as a string-list document: those requested from
     // source (all with the all flag), each "text": {"0": "text"}.
     void exportStringTable(cbjson& document, bool all) const;

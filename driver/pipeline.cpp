@@ -11,6 +11,7 @@
 #include "executable/executable_builder.h"
 #include "foundation/node_pool.h"
 #include "foundation/sanitizer.h"
+#include "image/catalogue_image.h"
 #include "image/compressed_image.h"
 #include "image/image_writer.h"
 #include "image/library_loader.h"
@@ -28,14 +29,16 @@ void printProgress(const char* text) {
 }
 
 // A compressed image is made from the whole image in memory.
-bool writeCompressedImage(CompileContext& context, qestl::qeistream& out, CompileOptions& options) {
+bool writeCompressedImage(CompileContext& context, qestl::qeistream& out, CompileOptions& options,
+                          const CatalogueWatch& catalogue) {
     qestl::qeByteStream image;
-    return writeImage(context, image, options) && compressProgramImage(image, options.iconBytes) &&
+    return writeImage(context, image, options, &catalogue) && compressProgramImage(image, options.iconBytes) &&
            qestl::writeInPieces(out, image.data(), image.size());
 }
 
 // The requested output of a clean compilation.
-bool generateOutput(CompileContext& context, qestl::qeistream& out, CompileOptions& options) {
+bool generateOutput(CompileContext& context, qestl::qeistream& out, CompileOptions& options,
+                    const CatalogueWatch& catalogue) {
     if (options.nativeSources) return writeNativeSources(context, qestl::narrow(options.outputPath));
     // Nothing declares or compiles any more once an image is laid out (a
     // link library's writer may still instantiate a built-in template, and
@@ -60,8 +63,8 @@ bool generateOutput(CompileContext& context, qestl::qeistream& out, CompileOptio
         if (!options.kdefFile.empty()) readExportDefinitionFile(options);  // only warns
         return writeLinkLibrary(context, out, options);
     }
-    const bool written = options.compressImage ? writeCompressedImage(context, out, options)
-                                               : writeImage(context, out, options);
+    const bool written = options.compressImage ? writeCompressedImage(context, out, options, catalogue)
+                                               : writeImage(context, out, options, &catalogue);
     if (!written) return false;
     // Fix-up counts what no address was given to; such an image is abandoned.
     if (context.tables().unplacedReferences() != 0) {
@@ -117,6 +120,10 @@ int compileToStream(qestl::qeistream& out, CompileOptions& options) {
     context.setOptions(&options);
     qestl::globalNodePool();
     builtins.enter(context);
+    // Ends before the context: its records are unmarked before they are
+    // torn down.
+    const CatalogueWatch catalogue(context,
+                                   builtinsLentBetweenCompilations() ? CatalogueImage() : builtCatalogueImage());
     qeSourceProcessor processor;
     // A library named on the command line that cannot be loaded stops the
     // compilation like an error: a program built without it is not the one
@@ -138,7 +145,7 @@ int compileToStream(qestl::qeistream& out, CompileOptions& options) {
     }
     printProgress("正在生成代码... \n");
     // A writer that could not finish leaves nothing worth writing out.
-    return generateOutput(context, out, options) ? 1 : 0;
+    return generateOutput(context, out, options, catalogue) ? 1 : 0;
 }
 
 int buildStaticLibrary(CompileOptions& options, qestl::qeistream& out) {

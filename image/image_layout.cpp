@@ -251,7 +251,7 @@ private:
 void writeReflectionEntry(cbircode& record, qestl::ByteWriter& aux, uint64_t at, uint64_t typeBase) {
     aux.u32le(kReflectionEntryTag);
     aux.u64le(at);
-    record.writeTypeOperand(aux, typeBase, 1, false);
+    writeReflectedType(record, aux, typeBase);
 }
 
 class ReflectedRecords final : public codegen::LentBytes::RecordEncoder {
@@ -414,6 +414,7 @@ private:
             ReflectedRecords encoder(context_);
             skip = in_.parts.lentBytes->writeLeadingRecords(*list, out_, aux_, encoder);
         }
+        if (reflected && in_.catalogue != nullptr) skip = encodeCatalogueRecords(*list, skip, *in_.catalogue);
         auto each = [&](cbircode& record) {
             if (skip > 0) {
                 --skip;
@@ -430,6 +431,32 @@ private:
         } else {
             model::forEachClassRecord(*list, each);
         }
+    }
+
+    // The catalogue's records that lead the third list from `first` on: the
+    // type operands built with korvo stand for theirs while nothing wrote
+    // them. Answers how many records lead the list written. Out of line: the
+    // walk over the code lists keeps its encoding inlined.
+    [[gnu::noinline]] size_t encodeCatalogueRecords(const qestl::SmartPtrVector& list, size_t first,
+                                                    const CatalogueWatch& catalogue) {
+        size_t at = first;
+        for (; at < catalogue.size() && at < list.size(); ++at) {
+            cbircode& record = *list[at].as<cbircode>();
+            const std::span<const uint8_t> built = catalogue.typeOperand(at, record);
+            if (built.empty()) {
+                writeReflectionEntry(record, aux_, out_.position(), 0);
+            } else {
+                const uint64_t position = out_.position();
+                aux_.made(12 + built.size(), [&](uint8_t* entry) {
+                    qestl::storeU32LE(entry, kReflectionEntryTag);
+                    qestl::storeU64LE(entry + 4, position);
+                    std::memcpy(entry + 12, built.data(), built.size());
+                });
+            }
+            if (model::isPlainInstruction(record)) record.encodeInstruction(context_, out_, out_.position());
+            else encode(record);
+        }
+        return at;
     }
 
     bool writeResources() {

@@ -10,6 +10,7 @@
 #include "foundation/byte_io.h"
 #include "foundation/stream.h"
 #include "foundation/vector.h"
+#include "image/catalogue_image.h"
 #include "image/debug_record.h"
 #include "model/name_string_pool.h"
 
@@ -37,6 +38,9 @@ struct ImageLayoutInput {
     // None with -nd; its lines are noted while the code is encoded.
     DebugRecord* debug = nullptr;
     ResourceRecordWriter writeResources;     // none: each resource encodes itself
+    // The catalogue's records whose reflected type operands were built with
+    // korvo; none: every one is encoded.
+    const CatalogueWatch* catalogue = nullptr;
 };
 
 enum class LayoutResult { Written, ResourceFailed, OutputFailed };

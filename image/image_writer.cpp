@@ -6,6 +6,7 @@
 #include "codegen/context_image.h"
 #include "diagnostics/diagnostics.h"
 #include "foundation/whole_file.h"
+#include "image/catalogue_image.h"
 #include "image/debug_record.h"
 #include "image/image_debug.h"
 #include "image/image_header.h"
@@ -56,7 +57,8 @@ void writeStringTableFile(CompileContext& context, const CompileOptions& options
 
 }  // namespace
 
-bool writeImage(CompileContext& context, qestl::qeistream& out, CompileOptions& options) {
+bool writeImage(CompileContext& context, qestl::qeistream& out, CompileOptions& options,
+                const CatalogueWatch* catalogue) {
     // Every string resource is placed: their index would only sit beside
     // the pool's while the image is encoded.
     context.tables().resources().releaseStringIndex();
@@ -64,14 +66,23 @@ bool writeImage(CompileContext& context, qestl::qeistream& out, CompileOptions& 
     input.parts = codegen::imagePartsOf(context);
     input.sections = context.tables().sectionStarts();
     input.names = &context.tables().namePool();
+    input.catalogue = catalogue;
     fillImageHeader(context, input.header, options);
     DebugRecord debug;
     if (!options.noDebugInfo) {
         collectDebugRecord(context, debug);
         input.debug = &debug;
     }
-    input.writeResources = [&context](qestl::ByteWriter& writer, uint64_t) {
-        return context.tables().resources().writeAll(writer, context.tables().lentBytes());
+    input.writeResources = [&context, catalogue](qestl::ByteWriter& writer, uint64_t) {
+        codegen::ResourceTable& resources = context.tables().resources();
+        // The catalogue's link names lead, as built with korvo while none
+        // was written.
+        const std::span<const uint8_t> links = catalogue != nullptr ? catalogue->linkRecords()
+                                                                    : std::span<const uint8_t>();
+        if (links.empty()) return resources.writeAll(writer, context.tables().lentBytes());
+        writer.bytes(links.data(), links.size());
+        const int64_t rest = resources.writeAll(writer, nullptr, catalogue->linkItems());
+        return rest < 0 ? rest : rest + static_cast<int64_t>(links.size());
     };
     const LayoutResult written = layoutImage(input, out);
     if (written == LayoutResult::ResourceFailed) reportResourceFailure(context);

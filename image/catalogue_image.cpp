@@ -1,0 +1,127 @@
+#include "image/catalogue_image.h"
+
+#include <cstring>
+
+#include "codegen/compile_context.h"
+#include "codegen/resource_table.h"
+#include "foundation/sanitizer.h"
+#include "model/function_object.h"
+#include "model/ir_object.h"
+
+namespace {
+
+using model::cbircode;
+using model::FunctionObject;
+
+const FunctionObject* asFunction(const cbircode& record) {
+    return record.isFunction() ? static_cast<const FunctionObject*>(&record) : nullptr;
+}
+
+// A method whose operand names no address: the same at any base, and a
+// result type with an id or void, which is never laid out (the method's own
+// encoding writes 0 for an unplaced result class, which a compilation could
+// place).
+bool placeFree(FunctionObject& method, qestl::ByteVector& at0, qestl::ByteVector& at1) {
+    const model::IRObject* result = model::asObject(method.type);
+    while (result != nullptr && result->isArray()) result = model::asObject(result->valueType());
+    if (result != nullptr && result->id() == 0 && !model::isBuiltin(result, model::Builtin::Void)) return false;
+    at0.clear();
+    at1.clear();
+    qestl::ByteWriter first(at0), second(at1);
+    writeReflectedType(method, first, 0);
+    writeReflectedType(method, second, 1);
+    return at0.size() == at1.size() && std::memcmp(at0.data(), at1.data(), at0.size()) == 0;
+}
+
+// The sanitized build checks the bytes built with korvo against the
+// objects' own encoding: a write the watch missed is an internal fault in the
+// tests rather than a wrong image.
+template <typename Encode>
+std::span<const uint8_t> checked(std::span<const uint8_t> built, [[maybe_unused]] Encode&& encode) {
+#if defined(KORVO_ADDRESS_SANITIZER)
+    qestl::ByteVector bytes;
+    qestl::ByteWriter encoded(bytes);
+    encode(encoded);
+    if (bytes.size() != built.size() || std::memcmp(bytes.data(), built.data(), built.size()) != 0)
+        model::internalFault("internal error: the catalogue's bytes built with korvo differ from their encoding");
+#endif
+    return built;
+}
+
+}  // namespace
+
+void computeCatalogueTypeOperands(CompileContext& context, std::vector<uint8_t>& operands,
+                                  std::vector<uint32_t>& ends) {
+    operands.clear();
+    ends.clear();
+    qestl::ByteVector at0, at1;
+    for (const qestl::SmartPtr& held : context.emitter().list(kRecordList)) {
+        auto* method = const_cast<FunctionObject*>(asFunction(*held.as<cbircode>()));
+        if (method != nullptr && placeFree(*method, at0, at1)) operands.insert(operands.end(), at0.begin(), at0.end());
+        ends.push_back(static_cast<uint32_t>(operands.size()));
+    }
+}
+
+bool computeCatalogueLinkRecords(CompileContext& context, std::vector<uint8_t>& records) {
+    qestl::ByteVector bytes;
+    qestl::ByteWriter out(bytes);
+    for (const qestl::SmartPtr& item : context.tables().resources().items())
+        if (item.as<codegen::ResourceItem>()->write(out) < 0) return false;
+    records.assign(bytes.data(), bytes.data() + bytes.size());
+    return true;
+}
+
+CatalogueWatch::CatalogueWatch(CompileContext& context, const CatalogueImage& image) : image_(image) {
+    const qestl::SmartPtrVector& list = context.emitter().list(kRecordList);
+    const size_t count = image.typeOperandEnds.size();
+    if (count == 0 || list.size() < count || context.sharedModule()) return;
+    for (size_t i = 0; i < count; ++i)
+        if (list[i].as<cbircode>()->kept != model::kNotKept) return;
+    list_ = &list;
+    watched_ = count;
+    const qestl::SmartPtrVector& items = context.tables().resources().items();
+    bool itemsWatched = image.linkItems != 0 && items.size() >= image.linkItems;
+    for (size_t i = 0; itemsWatched && i < image.linkItems; ++i)
+        itemsWatched = items[i].as<cbircode>()->kept == model::kNotKept;
+    if (itemsWatched) {
+        items_ = &items;
+        for (size_t i = 0; i < image.linkItems; ++i) items[i].as<cbircode>()->kept = model::kKeptLent;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        cbircode* record = list[i].as<cbircode>();
+        record->kept = model::kKeptLent;
+        if (const FunctionObject* method = asFunction(*record))
+            for (const qestl::SmartPtr& parameter : method->parameters)
+                if (parameter && parameter.as<cbircode>()->kept == model::kNotKept) {
+                    parameter.as<cbircode>()->kept = model::kKeptLent;
+                    parameters_.push_back(parameter);
+                }
+    }
+}
+
+CatalogueWatch::~CatalogueWatch() {
+    for (size_t i = 0; items_ != nullptr && i < image_.linkItems; ++i)
+        (*items_)[i].as<cbircode>()->kept = model::kNotKept;
+    for (size_t i = 0; i < watched_; ++i) (*list_)[i].as<cbircode>()->kept = model::kNotKept;
+    for (const qestl::SmartPtr& parameter : parameters_) parameter.as<cbircode>()->kept = model::kNotKept;
+}
+
+std::span<const uint8_t> CatalogueWatch::typeOperand(size_t index, cbircode& record) const {
+    if (index >= watched_ || (*list_)[index].get() != &record || record.kept == model::kKeptWritten) return {};
+    if (const FunctionObject* method = asFunction(record))
+        for (const qestl::SmartPtr& parameter : method->parameters)
+            if (parameter && parameter.as<cbircode>()->kept == model::kKeptWritten) return {};
+    const uint32_t begin = index == 0 ? 0 : image_.typeOperandEnds[index - 1];
+    const std::span<const uint8_t> built = image_.typeOperands.subspan(begin, image_.typeOperandEnds[index] - begin);
+    if (built.empty()) return built;
+    return checked(built, [&record](qestl::ByteWriter& out) { writeReflectedType(record, out, 0); });
+}
+
+std::span<const uint8_t> CatalogueWatch::linkRecords() const {
+    if (items_ == nullptr) return {};
+    for (size_t i = 0; i < image_.linkItems; ++i)
+        if ((*items_)[i].as<cbircode>()->kept == model::kKeptWritten) return {};
+    return checked(image_.linkRecords, [this](qestl::ByteWriter& out) {
+        for (size_t i = 0; i < image_.linkItems; ++i) (*items_)[i].as<codegen::ResourceItem>()->write(out);
+    });
+}

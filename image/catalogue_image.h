@@ -1,0 +1,83 @@
+// What every image carries of the catalogue and no program changes, computed
+// when korvo is built: the reflection entries' type operands of the built-in
+// methods that lead the third list (a thousand, each with its parameters and
+// thrown classes, encoded again at every start), and the records of their
+// link names that lead the resources. A tool built from the same registry
+// and encoders writes them as C++ data (driver/tools/); the writer copies
+// them from there while nothing wrote the objects they were made from during
+// the compilation, and encodes those objects as always otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "foundation/byte_io.h"
+#include "foundation/smart_ptr.h"
+#include "model/ircode.h"
+
+class CompileContext;
+
+// The operands, one after the other, and where each record's ends; a record
+// whose operand is empty (not a method, or one that names an address) is
+// encoded.
+struct CatalogueImage {
+    std::span<const uint8_t> typeOperands;
+    std::span<const uint32_t> typeOperandEnds;
+    // The records of the leading resource items, one after the other, and
+    // how many items they are.
+    std::span<const uint8_t> linkRecords;
+    size_t linkItems = 0;
+};
+
+// The data the tool wrote, linked into the driver.
+CatalogueImage builtCatalogueImage();
+
+// A reflection entry's type operand, as the image writer encodes it for a
+// record of the third list.
+inline uint32_t writeReflectedType(model::cbircode& record, qestl::ByteWriter& out, uint64_t base) {
+    return record.writeTypeOperand(out, base, 1, false);
+}
+
+// The type operands of the leading records of the context's third list, as
+// the tool computes them: the records registered, their addresses assigned.
+void computeCatalogueTypeOperands(CompileContext& context, std::vector<uint8_t>& operands, std::vector<uint32_t>& ends);
+// The records of every resource item of the context, as the image writes
+// them; false when one cannot be written.
+bool computeCatalogueLinkRecords(CompileContext& context, std::vector<uint8_t>& records);
+
+// A compilation's catalogue records watched for writes, from the built-ins'
+// registration until the image is written: each record and its parameters are
+// marked kept (cbircode::noteWrite), and unmarked when the watch ends, before
+// the context is torn down. Nothing is watched when the records are lent
+// (they are kept already) or were not registered as the tool registered them.
+class CatalogueWatch {
+public:
+    CatalogueWatch(CompileContext& context, const CatalogueImage& image);
+    ~CatalogueWatch();
+    CatalogueWatch(const CatalogueWatch&) = delete;
+    CatalogueWatch& operator=(const CatalogueWatch&) = delete;
+
+    // How many leading records of the third list are watched.
+    size_t size() const { return watched_; }
+    // The built type operand of the `index`th record, or empty when it must
+    // be encoded: the record is not the one watched there, or it or a
+    // parameter of it was written.
+    std::span<const uint8_t> typeOperand(size_t index, model::cbircode& record) const;
+    // The records of the leading resource items when none of them was
+    // written (the items they stand for), else empty.
+    std::span<const uint8_t> linkRecords() const;
+    size_t linkItems() const { return image_.linkItems; }
+
+private:
+    CatalogueImage image_;
+    // The third list, which only grows: its leading records are the ones
+    // watched.
+    const qestl::SmartPtrVector* list_ = nullptr;
+    size_t watched_ = 0;
+    const qestl::SmartPtrVector* items_ = nullptr;  // the resources, when watched
+    // The parameters marked (many are shared between methods), held until
+    // unmarked: a written method may let go of its own.
+    std::vector<qestl::SmartPtr> parameters_;
+};

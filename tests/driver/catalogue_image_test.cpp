@@ -1,0 +1,155 @@
+// The catalogue's image data built with korvo against the records a
+// compilation registers, and the watch that decides, record by record,
+// whether the built data still stands for the record.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "builtins/builtin_registry.h"
+#include "codegen/compile_context.h"
+#include "codegen/resource_table.h"
+#include "driver/builtin_catalogue.h"
+#include "image/catalogue_image.h"
+#include "model/function_object.h"
+#include "options/compile_options.h"
+
+namespace {
+
+using model::cbircode;
+
+class CatalogueImageData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        context.setOptions(&options);
+        registerBuiltinClasses(context, builtinCatalogue(), true);
+        context.resolveOperands();
+        context.assignAddresses();
+    }
+    void TearDown() override {
+        context.builtins().clear();
+        builtins::builtinNames().clear();
+    }
+
+    const qestl::SmartPtrVector& records() { return context.emitter().list(kRecordList); }
+    // The index of the first method whose first parameter is shared with a
+    // later method, and that later method's.
+    std::pair<size_t, size_t> twoMethodsSharingAParameter() {
+        const size_t count = builtCatalogueImage().typeOperandEnds.size();
+        for (size_t i = 0; i < count; ++i) {
+            const auto* first = dynamic_cast<const model::FunctionObject*>(records()[i].as<cbircode>());
+            if (first == nullptr || first->parameters.size() == 0) continue;
+            for (size_t j = i + 1; j < count; ++j) {
+                const auto* second = dynamic_cast<const model::FunctionObject*>(records()[j].as<cbircode>());
+                if (second != nullptr && second->parameters.size() != 0 &&
+                    second->parameters[0].get() == first->parameters[0].get())
+                    return {i, j};
+            }
+        }
+        return {0, 0};
+    }
+
+    CompileOptions options;
+    CompileContext context;
+};
+
+// Every built operand is the one the writer would encode for the record now,
+// and most of the catalogue's methods have one.
+TEST_F(CatalogueImageData, MatchesTheRecordsAsEncodedAtStart) {
+    const CatalogueImage image = builtCatalogueImage();
+    std::vector<uint8_t> operands;
+    std::vector<uint32_t> ends;
+    computeCatalogueTypeOperands(context, operands, ends);
+    EXPECT_EQ(ends, std::vector<uint32_t>(image.typeOperandEnds.begin(), image.typeOperandEnds.end()));
+    EXPECT_EQ(operands, std::vector<uint8_t>(image.typeOperands.begin(), image.typeOperands.end()));
+    ASSERT_GT(ends.size(), 900u);
+
+    const CatalogueWatch watch(context, image);
+    ASSERT_EQ(watch.size(), ends.size());
+    size_t built = 0;
+    for (size_t i = 0; i < watch.size(); ++i) {
+        cbircode& record = *records()[i].as<cbircode>();
+        const std::span<const uint8_t> operand = watch.typeOperand(i, record);
+        if (operand.empty()) continue;
+        ++built;
+        qestl::ByteVector encoded;
+        qestl::ByteWriter out(encoded);
+        writeReflectedType(record, out, 0);
+        ASSERT_EQ(std::vector<uint8_t>(operand.begin(), operand.end()),
+                  std::vector<uint8_t>(encoded.data(), encoded.data() + encoded.size()))
+            << "record " << i;
+    }
+    EXPECT_GT(built, 9 * watch.size() / 10);
+
+    std::vector<uint8_t> links;
+    ASSERT_TRUE(computeCatalogueLinkRecords(context, links));
+    EXPECT_EQ(links, std::vector<uint8_t>(image.linkRecords.begin(), image.linkRecords.end()));
+    EXPECT_EQ(watch.linkItems(), context.tables().resources().items().size());
+    EXPECT_EQ(watch.linkRecords().data(), image.linkRecords.data());
+    // Not the record watched at that place: encoded.
+    EXPECT_TRUE(watch.typeOperand(1, *records()[0].as<cbircode>()).empty());
+}
+
+// A method written, or one whose parameter was written, is encoded again (a
+// shared parameter for every method sharing it), and the link names all
+// again once one was written (a translation, a literal's mark); placing a
+// record is no write; the watch's end leaves no record or item marked.
+TEST_F(CatalogueImageData, AWrittenRecordOrParameterIsEncodedAgain) {
+    const auto [first, second] = twoMethodsSharingAParameter();
+    ASSERT_LT(first, second);
+    {
+        const CatalogueWatch watch(context, builtCatalogueImage());
+        ASSERT_GT(watch.size(), second);
+        cbircode& method = *records()[first].as<cbircode>();
+        cbircode& other = *records()[second].as<cbircode>();
+        ASSERT_FALSE(watch.typeOperand(first, method).empty());
+        ASSERT_FALSE(watch.typeOperand(second, other).empty());
+        method.notePlaced();
+        EXPECT_FALSE(watch.typeOperand(first, method).empty());
+        static_cast<model::FunctionObject&>(method).parameters[0].as<cbircode>()->noteWrite();
+        EXPECT_TRUE(watch.typeOperand(first, method).empty());
+        EXPECT_TRUE(watch.typeOperand(second, other).empty());
+    }
+    {
+        const CatalogueWatch watch(context, builtCatalogueImage());
+        cbircode& method = *records()[first].as<cbircode>();
+        ASSERT_FALSE(watch.typeOperand(first, method).empty());
+        method.noteWrite();
+        EXPECT_TRUE(watch.typeOperand(first, method).empty());
+        EXPECT_FALSE(watch.typeOperand(second, *records()[second].as<cbircode>()).empty());
+        const qestl::SmartPtrVector& items = context.tables().resources().items();
+        ASSERT_FALSE(watch.linkRecords().empty());
+        items[items.size() / 2].as<cbircode>()->notePlaced();
+        EXPECT_FALSE(watch.linkRecords().empty());
+        items[items.size() / 2].as<cbircode>()->noteWrite();
+        EXPECT_TRUE(watch.linkRecords().empty());
+    }
+    for (const qestl::SmartPtr& item : context.tables().resources().items())
+        ASSERT_EQ(item.as<cbircode>()->kept, model::kNotKept);
+    for (size_t i = 0; i < builtCatalogueImage().typeOperandEnds.size(); ++i) {
+        const auto* record = records()[i].as<cbircode>();
+        ASSERT_EQ(record->kept, model::kNotKept) << "record " << i;
+        const auto* method = dynamic_cast<const model::FunctionObject*>(record);
+        for (size_t j = 0; method != nullptr && j < method->parameters.size(); ++j) {
+            ASSERT_EQ(method->parameters[j].as<cbircode>()->kept, model::kNotKept) << "record " << i;
+        }
+    }
+}
+
+// Records already kept (lent to the compilation) or a shared module's are
+// not watched: every one is encoded.
+TEST_F(CatalogueImageData, NothingIsWatchedForASharedModuleOrKeptRecords) {
+    records()[0].as<cbircode>()->kept = model::kKeptLent;
+    {
+        const CatalogueWatch watch(context, builtCatalogueImage());
+        EXPECT_EQ(watch.size(), 0u);
+        EXPECT_TRUE(watch.linkRecords().empty());
+    }
+    EXPECT_EQ(records()[0].as<cbircode>()->kept, model::kKeptLent);
+    records()[0].as<cbircode>()->kept = model::kNotKept;
+    options.sharedModule = 1;
+    const CatalogueWatch watch(context, builtCatalogueImage());
+    EXPECT_EQ(watch.size(), 0u);
+    EXPECT_TRUE(watch.linkRecords().empty());
+}
+
+}  // namespace
