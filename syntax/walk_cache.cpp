@@ -31,7 +31,7 @@ void WalkCache::bind(const Grammar& grammar, const RuleSet& rules, const RuleSet
 uint32_t WalkCache::newRoot(uint32_t rule) {
     uint32_t& root = roots_[rule & 0xFF];
     root = static_cast<uint32_t>(nodes_.size());
-    nodes_.push_back(-1);
+    nodes_.emplace_back();
     return root;
 }
 
@@ -95,19 +95,34 @@ bool WalkCache::insert(uint32_t rule, const std::vector<uint32_t>& kinds, int32_
         nodes_.size() + kinds.size() > kReductionLimit)
         return false;
     uint32_t node = root(rule);
-    uint64_t lastEdge = 0;
+    // The edge that led to the node, null when a chain step did (or none).
+    EdgeTable* into = nullptr;
+    uint64_t intoKey = 0;
     for (uint32_t kind : kinds) {
         uint32_t child = next(node, kind);
-        lastEdge = edgeKey(node, kind);
+        EdgeTable* table = node & kRootNode ? &firstEdges_ : &edges_;
+        const uint32_t parent = node & kNodeBits;
+        const uint64_t key = edgeKey(parent, kind);
         if (child == kNoNode) {
             child = static_cast<uint32_t>(nodes_.size());
-            nodes_.push_back(-1);
-            addEdge(lastEdge, child);
+            nodes_.emplace_back();
+            if (table == &edges_ && parent + 1 == child && nodes_[parent].chainKind == kNoChain) {
+                nodes_[parent].chainKind = kind;
+                if (into != nullptr) into->mark(intoKey, kChained);
+                table = nullptr;
+            } else {
+                table->add(key, child);
+            }
+        } else if ((node & kChained) && nodes_[parent].chainKind == kind) {
+            table = nullptr;
         }
-        node = child & kNodeBits;
+        into = table;
+        intoKey = key;
+        node = child;
     }
-    if (nodes_[node] >= 0) return true;  // a walk over these kinds is kept already
-    if (lastEdge != 0) markWalkEdge(lastEdge);
+    node &= kNodeBits;
+    if (nodes_[node].walk >= 0) return true;  // a walk over these kinds is kept already
+    if (into != nullptr) into->mark(intoKey, kWalkHere);
     Walk walk{covered,
               static_cast<uint16_t>(changed),
               static_cast<uint16_t>((rule & 0xFF) * kLengthClasses + lengthClass(kinds.size())),
@@ -119,7 +134,7 @@ bool WalkCache::insert(uint32_t rule, const std::vector<uint32_t>& kinds, int32_
               kNoRuns};
     reductions_.insert(reductions_.end(), reductions, reductions + reductionCount);
     marks_.insert(marks_.end(), marks, marks + markCount);
-    nodes_[node] = static_cast<int32_t>(walks_.size());
+    nodes_[node].walk = static_cast<int32_t>(walks_.size());
     walks_.push_back(walk);
     return true;
 }
@@ -144,38 +159,44 @@ void WalkCache::makeRuns(Walk& walk, const RuleSet& untold) {
     walk.runCount = static_cast<uint32_t>(runs_.size() - firstRun);
 }
 
-void WalkCache::addEdge(uint64_t key, uint32_t node) {
-    if ((edgeCount_ + 1) * 2 > edges_.size()) {
-        std::vector<uint64_t> edges(edges_.size() * 2, 0);
-        edges.swap(edges_);
-        mask_ = edges_.size() - 1;
+void WalkCache::EdgeTable::reset(size_t size) {
+    slots.assign(size, 0);
+    mask = size - 1;
+    count = 0;
+}
+
+void WalkCache::EdgeTable::add(uint64_t key, uint32_t node) {
+    if ((count + 1) * 2 > slots.size()) {
+        std::vector<uint64_t> edges(slots.size() * 2, 0);
+        edges.swap(slots);
+        mask = slots.size() - 1;
         for (uint64_t edge : edges) {
             if (edge == 0) continue;
             size_t slot = slotOf(edge >> kEdgeKeyShift);
-            while (edges_[slot] != 0) slot = (slot + 1) & mask_;
-            edges_[slot] = edge;
+            while (slots[slot] != 0) slot = (slot + 1) & mask;
+            slots[slot] = edge;
         }
     }
     size_t slot = slotOf(key);
-    while (edges_[slot] != 0) slot = (slot + 1) & mask_;
-    edges_[slot] = (key << kEdgeKeyShift) | node;
-    ++edgeCount_;
+    while (slots[slot] != 0) slot = (slot + 1) & mask;
+    slots[slot] = (key << kEdgeKeyShift) | node;
+    ++count;
 }
 
-// The edge into the node a walk was just kept at tells next() so.
-void WalkCache::markWalkEdge(uint64_t key) {
-    for (size_t slot = slotOf(key); edges_[slot] != 0; slot = (slot + 1) & mask_) {
-        if (edges_[slot] >> kEdgeKeyShift != key) continue;
-        edges_[slot] |= kWalkHere;
+// The edge into a node a walk was just kept at, or whose chain begins,
+// tells next() so.
+void WalkCache::EdgeTable::mark(uint64_t key, uint32_t bits) {
+    for (size_t slot = slotOf(key); slots[slot] != 0; slot = (slot + 1) & mask) {
+        if (slots[slot] >> kEdgeKeyShift != key) continue;
+        slots[slot] |= bits;
         return;
     }
 }
 
 void WalkCache::clear() {
-    nodes_.assign(1, -1);
-    edges_.assign(1024, 0);
-    mask_ = 1023;
-    edgeCount_ = 0;
+    nodes_.assign(1, Node());
+    edges_.reset(kEdgeSlots);
+    firstEdges_.reset(kFirstEdgeSlots);
     for (uint32_t& root : roots_) root = kNoNode;
     walks_.clear();
     reductions_.clear();

@@ -130,14 +130,15 @@ public:
     };
     static constexpr uint32_t kNoRuns = ~0u;
 
-    // A node as next() gives it carries kWalkHere when a walk was kept at it.
+    // A node as next() gives it carries kWalkHere when a walk was kept at it,
+    // and how the step from it goes (kChained, kRootNode).
     static constexpr uint32_t kNoNode = 0;
     static constexpr uint32_t kWalkHere = 1u << 23;
 
     // The trie node of `rule` with no kind read yet.
     uint32_t root(uint32_t rule) {
         const uint32_t node = roots_[rule & 0xFF];
-        return node != kNoNode ? node : newRoot(rule);
+        return (node != kNoNode ? node : newRoot(rule)) | kRootNode;
     }
     // What the record a walk starts at stands for in the key: its kind when
     // it holds one token kind only, else a number for its whole match set
@@ -162,9 +163,11 @@ public:
     uint32_t markedKind(const TokenRecord& record);
     // The node after reading `kind` at `node`; kNoNode when no walk read it.
     uint32_t next(uint32_t node, uint32_t kind) const {
+        if ((node & kChained) && nodes_[node & kNodeBits].chainKind == kind) return chainStep(node & kNodeBits);
+        const EdgeTable& table = node & kRootNode ? firstEdges_ : edges_;
         const uint64_t key = edgeKey(node, kind);
-        for (size_t slot = slotOf(key);; slot = (slot + 1) & mask_) {
-            const uint64_t edge = edges_[slot];
+        for (size_t slot = table.slotOf(key);; slot = (slot + 1) & table.mask) {
+            const uint64_t edge = table.slots[slot];
             if (edge >> kEdgeKeyShift == key) return static_cast<uint32_t>(edge & kEdgeTarget);
             if (edge == 0) return kNoNode;
         }
@@ -173,7 +176,7 @@ public:
     // gave it); null if none.
     Walk* walkAt(uint32_t node) {
         if (!(node & kWalkHere)) return nullptr;
-        return &walks_[static_cast<size_t>(nodes_[node & kNodeBits])];
+        return &walks_[static_cast<size_t>(nodes_[node & kNodeBits].walk)];
     }
     const Reduction* reductions(const Walk& walk) const { return reductions_.data() + walk.firstReduction; }
     const Mark* marks(const Walk& walk) const { return marks_.data() + walk.firstMark; }
@@ -191,21 +194,50 @@ public:
     void clear();
 
 private:
-    // Edges in one open-addressed table of one word each: the key above
-    // kEdgeKeyShift, below it the node the edge leads to and kWalkHere. A
-    // key is never 0 (nodes start at 1), so neither is a used slot. At a
-    // hundred thousand lines the table outgrows the caches, and every step
-    // of a key is a miss: keys, targets and the walk marks in separate
-    // arrays were three.
-    static constexpr uint32_t kNodeBits = kWalkHere - 1;
+    // Edges in open-addressed tables of one word each: the key above
+    // kEdgeKeyShift, below it the node the edge leads to, kChained and
+    // kWalkHere. A key is never 0 (nodes start at 1), so neither is a used
+    // slot. At a hundred thousand lines the table outgrows the caches, and
+    // every step of a key through it is a miss (keys, targets and the walk
+    // marks in separate arrays were three). Two steps of three stay out of
+    // it (varied code, 100k lines). The first, from a rule's root, which
+    // every key takes: those edges, some hundreds, have a table of their
+    // own that stays in the caches. And the step to a node made right after
+    // its parent, as a walk kept adds the rest of its key one node after
+    // the other: the parent notes the kind that leads there (chainKind),
+    // beside the fields of the child that the step reads next.
+    static constexpr uint32_t kNodeBits = (1u << 22) - 1;
+    // The node's chainKind leads to the node made right after it.
+    static constexpr uint32_t kChained = 1u << 22;
+    // A root, whose edges lie in the first table; never in an edge.
+    static constexpr uint32_t kRootNode = 1u << 24;
+    static constexpr uint32_t kNoChain = ~0u;
+    static constexpr size_t kEdgeSlots = 1024;
+    static constexpr size_t kFirstEdgeSlots = 256;
     static constexpr int kEdgeKeyShift = 24;
-    static constexpr uint64_t kEdgeTarget = kNodeBits | kWalkHere;
+    static constexpr uint64_t kEdgeTarget = kNodeBits | kChained | kWalkHere;
+    struct Node {
+        int32_t walk = -1;  // the walk kept here, -1 when none
+        uint32_t chainKind = kNoChain;
+    };
+    struct EdgeTable {
+        explicit EdgeTable(size_t size) { reset(size); }
+        std::vector<uint64_t> slots;
+        size_t mask = 0;
+        size_t count = 0;
+        size_t slotOf(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask; }
+        void reset(size_t size);
+        void add(uint64_t key, uint32_t node);
+        // Sets `bits` in the target of the edge of `key`.
+        void mark(uint64_t key, uint32_t bits);
+    };
     static uint64_t edgeKey(uint32_t node, uint32_t kind) {
         return (uint64_t{node & kNodeBits} << 16) | (kind & 0xFFFF);
     }
-    size_t slotOf(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask_; }
-    void addEdge(uint64_t key, uint32_t node);
-    void markWalkEdge(uint64_t key);
+    uint32_t chainStep(uint32_t parent) const {
+        const Node& child = nodes_[parent + 1];
+        return (parent + 1) | (child.walk >= 0 ? kWalkHere : 0) | (child.chainKind != kNoChain ? kChained : 0);
+    }
     uint32_t newRoot(uint32_t rule);
     uint32_t numberStart(const RuleSet& matches);
     RuleSet lastStart_;
@@ -244,11 +276,11 @@ private:
     // Roots aside, a node is made only under the limit.
     static_assert(kReductionLimit + 256 <= kNodeBits, "every node fits an edge's target");
     static_assert(std::bit_width(kNodeBits) + 16 + kEdgeKeyShift <= 64, "a node and a kind fit an edge's key");
+    static_assert(std::bit_width(kEdgeTarget) <= kEdgeKeyShift, "an edge's target lies below its key");
 
-    std::vector<int32_t> nodes_ = {-1};  // node -> walk index; node 0 is the "none" node
-    std::vector<uint64_t> edges_ = std::vector<uint64_t>(1024, 0);
-    size_t mask_ = 1023;
-    size_t edgeCount_ = 0;
+    std::vector<Node> nodes_ = std::vector<Node>(1);  // node 0 is the "none" node
+    EdgeTable edges_{kEdgeSlots};
+    EdgeTable firstEdges_{kFirstEdgeSlots};
     uint32_t roots_[256] = {};
     uint64_t generation_ = 0;  // of the grammar bound
     RuleSet rules_;

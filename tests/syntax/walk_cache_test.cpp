@@ -47,6 +47,33 @@ TEST(WalkCacheTrie, WalksAreFoundAtTheirOwnKeysOnly) {
     EXPECT_EQ(walkUnder(cache, rule, {20, 30})->covered, 2);
 }
 
+TEST(WalkCacheTrie, KeysGrownFromEarlierKeysFindEveryWalk) {
+    WalkCache cache;
+    const uint32_t rule = 150;
+    // A key that goes on from the end of the last key kept, from a node
+    // reached through an edge of the table, and a branch off the middle of
+    // a key, kept before and after the longer ones.
+    ASSERT_TRUE(keep(cache, rule, {5, 6}, 1));
+    ASSERT_TRUE(keep(cache, rule, {7}, 2));
+    ASSERT_TRUE(keep(cache, rule, {5, 6, 8}, 3));
+    ASSERT_TRUE(keep(cache, rule, {5, 6, 8, 9}, 4));
+    ASSERT_TRUE(keep(cache, rule, {5, 6, 8, 9, 10}, 5));
+    ASSERT_TRUE(keep(cache, rule, {5, 11}, 6));
+    ASSERT_TRUE(keep(cache, rule, {5}, 7));
+    ASSERT_TRUE(keep(cache, rule, {5, 6, 12, 9}, 8));
+    const std::vector<std::vector<uint32_t>> keys = {{5, 6},           {7},     {5, 6, 8}, {5, 6, 8, 9},
+                                                     {5, 6, 8, 9, 10}, {5, 11}, {5},       {5, 6, 12, 9}};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const WalkCache::Walk* walk = walkUnder(cache, rule, keys[i]);
+        ASSERT_NE(walk, nullptr) << i;
+        EXPECT_EQ(walk->covered, static_cast<int32_t>(i + 1)) << i;
+    }
+    EXPECT_EQ(walkUnder(cache, rule, {5, 6, 8, 10}), nullptr);
+    EXPECT_EQ(walkUnder(cache, rule, {5, 6, 12}), nullptr);
+    EXPECT_EQ(walkUnder(cache, rule, {6}), nullptr);
+    EXPECT_EQ(walkUnder(cache, rule + 1, {5, 6}), nullptr);
+}
+
 TEST(WalkCacheTrie, GrowthKeepsEveryEdgeAndWalk) {
     WalkCache cache;
     const uint32_t rule = 153;
