@@ -162,9 +162,10 @@ struct ObjectHeap {
     bool startupAsked = false;
     bool askerClaimed = false;
     PageAsker* asker = nullptr;
-    // Past the first block, releases of whole trees are gathered: the
-    // stretch of adjacent blocks freed last.
-    bool gathering = false;
+    // Releases of whole trees are gathered: the stretch of adjacent blocks
+    // freed last. A small program's too: freed one by one, its nodes' blocks
+    // serve none of the larger objects its compile makes (10k varied lines:
+    // 24.2 MB at the peak rather than 22.1).
     uint8_t* gatheredLow = nullptr;
     uint8_t* gatheredHigh = nullptr;
     FreedRun* runs = nullptr;
@@ -270,7 +271,6 @@ struct ObjectHeap {
             // system time in most interleaved runs; small programs
             // unchanged).
             populated = next;
-            gathering = startupAsked;
             startupEnd = startupAsked ? next : next + kStartupBytes;
             startupAsked = true;
         }
@@ -349,13 +349,8 @@ void freeObjectMemory(void* memory, size_t bytes) {
 }
 
 void freeObjectMemoryInRun(void* memory, size_t bytes) {
-    // Blocks this small have a class: none comes from the C heap. A program
-    // whose objects fit the first block gathers nothing: its trees are small
-    // and the free lists serve as well.
-    ObjectHeap& heap = tHeap;
-    const size_t sizeClass = sizeClassOf(bytes);
-    if (heap.gathering) heap.gather(static_cast<uint8_t*>(memory), sizeClass * kGranule);
-    else heap.pushFree(static_cast<uint8_t*>(memory), sizeClass);
+    // Blocks this small have a class: none comes from the C heap.
+    tHeap.gather(static_cast<uint8_t*>(memory), sizeClassOf(bytes) * kGranule);
 }
 
 void endFreedRuns() {

@@ -112,7 +112,7 @@ void releaseSubtree(const _KNode<qeAbstractNode>& top, qestl::qevector<qeAbstrac
     for (;;) {
         node->dropExtras();
         node->operands.handOver(take);
-        if (!node->children().empty()) node->editChildren().handOver(take);
+        node->handOverChildren(take);
         letGoOfBareNode<true>(node);
         // A class, method or operator below the top is left whole.
         do {

@@ -89,15 +89,14 @@ AstNodeVector& qeAbstractNode::makeChildList() {
     return *list;
 }
 
-void qeAbstractNode::dropChildList() {
-    AstNodeVector* list = childListOf(this);
-    // Emptied while the node still names it: the children's release may
-    // reach this node's list.
-    list->clear();
-    nodeChildLists().erase(this);
+AstNodeVector qeAbstractNode::releaseChildList() {
+    // Taken from the node first: the children's release finds it without.
+    auto* cell = reinterpret_cast<AstNodeVector*>(nodeChildLists().take(this));
     hasChildren_ = 0;
-    list->~AstNodeVector();
-    qestl::freeObjectMemory(list, sizeof(AstNodeVector));
+    AstNodeVector children(std::move(*cell));
+    cell->~AstNodeVector();
+    qestl::freeObjectMemory(cell, sizeof(AstNodeVector));
+    return children;
 }
 
 void qeAbstractNode::loadSideWordsNear(const qeAbstractNode* node) {

@@ -196,6 +196,12 @@ public:
     void clearChildren() {
         if (hasChildren_) childListOf(this)->clear();
     }
+    // AstNodeVector::handOver of the children, for a node that may have
+    // none; the list itself goes too.
+    template <typename Take>
+    void handOverChildren(Take&& take) {
+        if (hasChildren_) releaseChildList().handOver(take);
+    }
 
     NodePlace place() const { return widePlace_ ? widePlace() : unpackPlace(); }
     void setPlace(const NodePlace& at) {
@@ -255,7 +261,10 @@ private:
     static AstNodeVector* childListOf(const qeAbstractNode* node);
     [[gnu::noinline]] AstNodeVector& makeChildList();
     // Releases the children and gives the list back.
-    void dropChildList();
+    void dropChildList() { releaseChildList(); }
+    // The children, moved out of the node's list, which goes back: the node
+    // has no list any more.
+    AstNodeVector releaseChildList();
     // Bit 0 of the side word: the word is the owner itself, released by the default
     // deleter, and the node has no side record. Declarators and methods
     // carry their object and nothing else; a record for it was most of what

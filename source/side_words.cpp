@@ -18,7 +18,8 @@ SideWordTable& makeNodeChildLists() {
 }  // namespace sidewords_detail
 
 SideWordTable::~SideWordTable() {
-    for (const Region& region : regions_) std::free(region.words);
+    for (const Region& region : regions_)
+        if (!isFree(region)) release(region);
 }
 
 SideWordTable::Region* SideWordTable::addRegion(uintptr_t number) {
@@ -40,5 +41,5 @@ void SideWordTable::resize(Region& region, size_t capacity) {
     const uint16_t* keys = old.keys();
     for (size_t at = 0; at <= old.mask; ++at)
         if (keys[at] != 0) place(region, keys[at], old.words[at]);
-    std::free(old.words);
+    release(old);
 }

@@ -10,6 +10,7 @@
 
 #include "foundation/look_ahead.h"
 #include "foundation/memory.h"
+#include "foundation/object_heap.h"
 #include "foundation/open_slots.h"
 #include "syntax/node_handle.h"
 
@@ -66,7 +67,7 @@ public:
                 return;
             }
         }
-        if (4 * (region->count + 1) > 3 * (size_t{region->mask} + 1)) {
+        if (2 * (region->count + 1) > size_t{region->mask} + 1) {
             resize(*region, 2 * (size_t{region->mask} + 1));
             at = region->home(key);
             while (region->keys()[at] != 0) at = (at + 1) & region->mask;
@@ -76,15 +77,18 @@ public:
         ++region->count;
         ++count_;
     }
-    void erase(const void* node) {
+    void erase(const void* node) { take(node); }
+    // The node's word (0 when it has none), let go of.
+    uintptr_t take(const void* node) {
         Region* region = regionOf(reinterpret_cast<uintptr_t>(node));
-        if (region == nullptr) return;
+        if (region == nullptr) return 0;
         const uint16_t key = keyOf(node);
         uint16_t* keys = region->keys();
         size_t hole = region->home(key);
         for (; keys[hole] != key; hole = (hole + 1) & region->mask) {
-            if (keys[hole] == 0) return;
+            if (keys[hole] == 0) return 0;
         }
+        const uintptr_t taken = region->words[hole];
         // The words after it that would no longer be found past the hole
         // move into it (no marks of erased words are left behind).
         for (size_t at = (hole + 1) & region->mask; keys[at] != 0; at = (at + 1) & region->mask) {
@@ -96,6 +100,7 @@ public:
         keys[hole] = 0;
         --region->count;
         --count_;
+        return taken;
     }
 
     // The words held.
@@ -121,14 +126,14 @@ public:
                 }
             }
             if (left == 0) {
-                std::free(region.words);
+                release(region);
                 continue;
             }
             // The kept words, packed at the front, are placed again.
             Region fresh{region.number, nullptr, 0, 0};
             allocate(fresh, capacityFor(left));
             for (size_t i = 0; i < left; ++i) place(fresh, keys[i], region.words[i]);
-            std::free(region.words);
+            release(region);
             count_ += left;
             kept.push_back(fresh);
         }
@@ -152,7 +157,7 @@ private:
     static constexpr size_t kPlaceBytes = kNodeBlockBytes;
     static_assert(((size_t{1} << kRegionShift) / kPlaceBytes) < UINT16_MAX, "a node's key is 16 bits");
     static constexpr size_t kFirstRegions = 64;
-    static constexpr size_t kFirstWords = 16;
+    static constexpr size_t kFirstWords = 64;
     struct Region {
         uintptr_t number = 0;  // the address shifted by kRegionShift
         // The table's words, then as many keys (one allocation).
@@ -169,15 +174,20 @@ private:
     }
     static size_t capacityFor(size_t words) {
         size_t capacity = kFirstWords;
-        while (4 * words > 3 * capacity) capacity *= 2;
+        while (2 * words > capacity) capacity *= 2;
         return capacity;
     }
-    // Free places for `capacity` words, a power of two.
+    // Free places for `capacity` words, a power of two. The tables come
+    // from the object heap, beside the objects the words name.
+    static size_t tableBytes(size_t capacity) { return capacity * (sizeof(uintptr_t) + sizeof(uint16_t)); }
     static void allocate(Region& region, size_t capacity) {
-        region.words = static_cast<uintptr_t*>(qestl::allocateOrDie(capacity * (sizeof(uintptr_t) + sizeof(uint16_t))));
+        region.words = static_cast<uintptr_t*>(qestl::allocateObjectMemory(tableBytes(capacity)));
         region.mask = static_cast<uint32_t>(capacity - 1);
         region.count = 0;
         std::memset(region.keys(), 0, capacity * sizeof(uint16_t));
+    }
+    static void release(const Region& region) {
+        qestl::freeObjectMemory(region.words, tableBytes(size_t{region.mask} + 1));
     }
     // A key the table does not hold yet, with its word.
     static void place(Region& region, uint16_t key, uintptr_t value) {
