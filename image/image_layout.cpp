@@ -248,7 +248,17 @@ private:
 
 // The records of the third list are found again through the reflection
 // table: each adds its address and its type placeholder.
-void writeReflectionEntry(cbircode& record, qestl::ByteWriter& aux, uint64_t at, uint64_t typeBase) {
+// A catalogue record's type operand may come built with korvo (`built`).
+void writeReflectionEntry(cbircode& record, qestl::ByteWriter& aux, uint64_t at, uint64_t typeBase,
+                          std::span<const uint8_t> built = {}) {
+    if (!built.empty()) {
+        aux.made(12 + built.size(), [&](uint8_t* entry) {
+            qestl::storeU32LE(entry, kReflectionEntryTag);
+            qestl::storeU64LE(entry + 4, at);
+            std::memcpy(entry + 12, built.data(), built.size());
+        });
+        return;
+    }
     aux.u32le(kReflectionEntryTag);
     aux.u64le(at);
     writeReflectedType(record, aux, typeBase);
@@ -406,6 +416,12 @@ private:
         return record.encode(context_, out_, &aux_, out_.position());
     }
 
+    // Plain instructions, most of the image, are encoded in the walk.
+    void encodeInWalk(cbircode& record) {
+        if (model::isPlainInstruction(record)) record.encodeInstruction(context_, out_, out_.position());
+        else encode(record);
+    }
+
     // The lent records that lead the third list may come from memory.
     void encodeList(const qestl::SmartPtrVector* list, bool reflected) {
         if (list == nullptr) return;
@@ -421,9 +437,7 @@ private:
                 return;
             }
             if (reflected) writeReflectionEntry(record, aux_, out_.position(), 0);
-            // Plain instructions, most of the image, are encoded in the walk.
-            if (model::isPlainInstruction(record)) record.encodeInstruction(context_, out_, out_.position());
-            else encode(record);
+            encodeInWalk(record);
         };
         // The reflected list is the class records'.
         if (!reflected) {
@@ -442,19 +456,8 @@ private:
         size_t at = first;
         for (; at < catalogue.size() && at < list.size(); ++at) {
             cbircode& record = *list[at].as<cbircode>();
-            const std::span<const uint8_t> built = catalogue.typeOperand(at, record);
-            if (built.empty()) {
-                writeReflectionEntry(record, aux_, out_.position(), 0);
-            } else {
-                const uint64_t position = out_.position();
-                aux_.made(12 + built.size(), [&](uint8_t* entry) {
-                    qestl::storeU32LE(entry, kReflectionEntryTag);
-                    qestl::storeU64LE(entry + 4, position);
-                    std::memcpy(entry + 12, built.data(), built.size());
-                });
-            }
-            if (model::isPlainInstruction(record)) record.encodeInstruction(context_, out_, out_.position());
-            else encode(record);
+            writeReflectionEntry(record, aux_, out_.position(), 0, catalogue.typeOperand(at, record));
+            encodeInWalk(record);
         }
         return at;
     }
