@@ -171,6 +171,12 @@ bool runOnSwitchedStack(Job& job) {
     // An overflow faults on the guard below the stack rather than writing
     // into whatever lies there.
     mprotect(mapped, guard, PROT_NONE);
+#if defined(MADV_POPULATE_WRITE)
+    // The stack's top pages, which every compile writes, made in one call
+    // rather than faulted in one at a time (hello world: ten of them).
+    const size_t top = size_t{64} << 10;
+    if (job.bytes > top) madvise(static_cast<char*>(mapped) + guard + job.bytes - top, top, MADV_POPULATE_WRITE);
+#endif
     ucontext_t back;
     ucontext_t switched;
     if (getcontext(&switched) != 0) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <link.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,29 +76,66 @@ BuildTime fixedBuildTime(uint64_t* seconds) {
     return BuildTime::Fixed;
 }
 
+namespace {
+
+// What the catalogue and a small program's parse and compile take of the C
+// heap before its first large blocks (hello world: some 330 KiB).
+constexpr size_t kStartupHeapBytes = size_t{384} << 10;
+
+// The first pages of the C heap's free top, made in one call: a compile's
+// containers and strings take them a little at a time, and each page written
+// first faulted in alone (hello world: some eighty of them).
+void mapStartupHeap() {
+#if defined(MADV_POPULATE_WRITE) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
+    const size_t top = mallinfo2().keepcost;
+    if (top > end) return;
+    const uintptr_t first = (end - top + page - 1) & ~(page - 1);
+    if (first >= end) return;
+    const uintptr_t last = kStartupHeapBytes < end - first ? first + kStartupHeapBytes : end;
+    // Refused (an older kernel), the pages fault in one by one as before.
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
+}
+
+}  // namespace
+
 void mapProgramPages() {
 #if defined(MADV_POPULATE_READ)
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+            // What relocation made read-only again cannot be written.
+            uintptr_t relroEnd = 0;
             for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
                 const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-                // Writable data is mapped for reading too: the pages only
-                // read are saved a trap, and a page written is copied on its
-                // first write as it would have been. Not the zeroed data
-                // behind it, which the file does not hold: mapped ahead, its
-                // pages were made whether used or not (hello world: some
-                // seventy KiB), and each one written faulted a second time.
+                if (segment.p_type == PT_GNU_RELRO)
+                    relroEnd = (info->dlpi_addr + segment.p_vaddr + segment.p_memsz) & ~(page - 1);
+            }
+            for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
                 if (segment.p_type != PT_LOAD) continue;
                 const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
                 const uintptr_t first = start & ~(page - 1);
-                const uintptr_t length = (segment.p_flags & PF_W) ? segment.p_filesz : segment.p_memsz;
-                madvise(reinterpret_cast<void*>(first), start + length - first, MADV_POPULATE_READ);
+                const uintptr_t end = start + segment.p_memsz;
+                if (!(segment.p_flags & PF_W)) {
+                    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_READ);
+                    continue;
+                }
+                // Writable data is copied, and the zeroed data behind it
+                // made, here in one call: a compile writes to most of their
+                // pages, and each written one faulted alone.
+                const uintptr_t writable = first < relroEnd ? relroEnd : first;
+                if (writable > first) madvise(reinterpret_cast<void*>(first), writable - first, MADV_POPULATE_READ);
+                const uintptr_t last = (end + page - 1) & ~(page - 1);
+                if (last > writable) madvise(reinterpret_cast<void*>(writable), last - writable, MADV_POPULATE_WRITE);
             }
             return 1;  // the program itself is reported first
         },
         nullptr);
 #endif
+    mapStartupHeap();
 }
 
 }  // namespace platform
