@@ -19,7 +19,12 @@ extern "C" void __gcov_dump(void);
 
 namespace {
 
-constexpr int kHeapGrowthBytes = 32 << 20;
+// Address space, not memory: a step's pages are made as they are written.
+// One step holds all a large compile takes of the C heap (1M varied lines:
+// some 64 MiB, and the 55 MB source that malloc would otherwise have mapped
+// apart), all under the huge-page advice given to the first
+// (platform/system.cpp).
+constexpr int kHeapGrowthBytes = 512 << 20;
 
 }  // namespace
 

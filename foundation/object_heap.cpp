@@ -262,14 +262,14 @@ struct ObjectHeap {
             const uintptr_t aligned = (start + kBlockAlignment - 1) & ~(uintptr_t{kBlockAlignment} - 1);
             next = reinterpret_cast<uint8_t*>(aligned);
             end = next + kBlockBytes;
+            // Huge pages: on a virtual machine each fresh small page costs
+            // its first write a trip to the host, asked for ahead or not;
+            // a huge page costs one for two megabytes (hello world's
+            // objects alone took some 190 small pages). Refused (no
+            // transparent huge pages), the pages stay small.
+            madvise(next, kBlockBytes, MADV_HUGEPAGE);
             // The first megabytes are asked for in start-up steps: a small
-            // program never asks for more, nor starts the asker. They keep
-            // small pages: a huge page is cleared whole at its first touch,
-            // and on a virtual machine that handed its free memory back,
-            // that first touch of two fresh megabytes cost more than the
-            // thousand faults it saved (100k varied lines: 25-35 ms less
-            // system time in most interleaved runs; small programs
-            // unchanged).
+            // program never asks for more, nor starts the asker.
             populated = next;
             startupEnd = startupAsked ? next : next + kStartupBytes;
             startupAsked = true;

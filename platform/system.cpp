@@ -81,6 +81,10 @@ namespace {
 // What the catalogue and a small program's parse and compile take of the C
 // heap before its first large blocks (hello world: some 330 KiB).
 constexpr size_t kStartupHeapBytes = size_t{384} << 10;
+// How far into the C heap a small program's blocks lie, sparsely written
+// (hello world: four and a half MiB, some 140 pages of them written).
+constexpr size_t kSmallHeapBytes = size_t{6} << 20;
+constexpr uintptr_t kHugePageBytes = uintptr_t{2} << 20;
 
 // The first pages of the C heap's free top, made in one call: a compile's
 // containers and strings take them a little at a time, and each page written
@@ -96,6 +100,12 @@ void mapStartupHeap() {
     const uintptr_t last = kStartupHeapBytes < end - first ? first + kStartupHeapBytes : end;
     // Refused (an older kernel), the pages fault in one by one as before.
     madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    // Beyond a small program's part, huge pages: on a virtual machine each
+    // fresh small page costs its first write a trip to the host, a huge
+    // page one for two megabytes. The heap grows in steps large enough that
+    // a compile seldom passes the first (see main).
+    const uintptr_t huge = (first + kSmallHeapBytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    if (huge < end) madvise(reinterpret_cast<void*>(huge), end - huge, MADV_HUGEPAGE);
 #endif
 }
 
