@@ -48,16 +48,23 @@ constexpr size_t kMainHeadBytes = 2 * sizeof(void*);
 
 // A bodies' chunk is mapped on its own rather than taken from malloc: one
 // given back returns its pages at once, where malloc would keep them idle in
-// its heap.
-void* mappedChunk() {
-    void* mapped = mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) qestl::outOfMemory(kChunkBytes);
+// its heap. Its chunks are cut in turn from regions of a huge page, mapped
+// with the advice to back them so: on a virtual machine each fresh small
+// page costs its first write a trip to the host (1M varied lines: some
+// 20,000 of them in these chunks). A chunk given back splits its huge page.
+constexpr size_t kRegionBytes = size_t{2} << 20;
+
+void* mappedRegion() {
+    void* mapped = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) qestl::outOfMemory(kRegionBytes);
     const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = (start + kChunkBytes - 1) & ~uintptr_t{kChunkBytes - 1};
+    const uintptr_t aligned = (start + kRegionBytes - 1) & ~uintptr_t{kRegionBytes - 1};
     if (aligned != start) munmap(mapped, aligned - start);
-    const uintptr_t end = start + 2 * kChunkBytes;
-    if (aligned + kChunkBytes != end)
-        munmap(reinterpret_cast<void*>(aligned + kChunkBytes), end - aligned - kChunkBytes);
+    const uintptr_t end = start + 2 * kRegionBytes;
+    if (aligned + kRegionBytes != end)
+        munmap(reinterpret_cast<void*>(aligned + kRegionBytes), end - aligned - kRegionBytes);
+    // Refused (no transparent huge pages), the pages stay small.
+    madvise(reinterpret_cast<void*>(aligned), kRegionBytes, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(aligned);
 }
 
@@ -193,7 +200,12 @@ private:
 
     void openChunk() {
         // The rest of the chunk stays unused (less than one block).
-        auto* chunk = static_cast<ChunkHead*>(mappedChunk());
+        if (regionNext_ == regionEnd_) {
+            regionNext_ = static_cast<char*>(mappedRegion());
+            regionEnd_ = regionNext_ + kRegionBytes;
+        }
+        auto* chunk = reinterpret_cast<ChunkHead*>(regionNext_);
+        regionNext_ += kChunkBytes;
         chunk->kind = kBodyChunk;
         chunk->arena = this;
         chunk->previous = nullptr;
@@ -224,6 +236,8 @@ private:
     }
 
     char* free_[kClasses] = {};
+    char* regionNext_ = nullptr;
+    char* regionEnd_ = nullptr;
     ChunkHead* chain_ = nullptr;
     ChunkHead* carving_ = nullptr;
     char* next_ = nullptr;
