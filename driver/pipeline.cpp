@@ -17,11 +17,16 @@
 #include "image/library_loader.h"
 #include "image/static_library.h"
 #include "platform/stack_thread.h"
+#include "platform/system.h"
 #include "source/node.h"
 #include "source/source_processor.h"
 #include "statements/compile_unit.h"
 
 namespace {
+
+// What a small program's writer takes of the C heap: its pools, tables and
+// buffers (hello world: some 200 KiB).
+constexpr size_t kWriterHeapBytes = size_t{256} << 10;
 
 void printProgress(const char* text) {
     printToStdout(text);
@@ -59,6 +64,7 @@ bool generateOutput(CompileContext& context, qestl::qeistream& out, CompileOptio
     // Every file the compilation reads has been opened by now (the embedded
     // ones measured for their addresses): no output may replace one.
     if (!outputsSpareInputs(options)) return false;
+    platform::mapHeapAhead(kWriterHeapBytes);
     if (options.linkLibraryOutput) {
         if (!options.kdefFile.empty()) readExportDefinitionFile(options);  // only warns
         return writeLinkLibrary(context, out, options);

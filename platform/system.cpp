@@ -111,6 +111,24 @@ void mapStartupHeap() {
 
 }  // namespace
 
+void mapHeapAhead(size_t bytes) {
+#if defined(MADV_POPULATE_WRITE) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    // Where malloc would put a block of some size now: a gap between large
+    // blocks, or the top. Smaller blocks come from lists of their own.
+    void* probe = std::malloc(size_t{64} << 10);
+    if (probe == nullptr) return;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(probe) & ~(page - 1);
+    std::free(probe);
+    const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
+    if (first >= end) return;
+    const uintptr_t last = bytes < end - first ? first + bytes : end;
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)bytes;
+#endif
+}
+
 void mapProgramPages() {
 #if defined(MADV_POPULATE_READ)
     dl_iterate_phdr(

@@ -1,6 +1,7 @@
 // Process and host information the driver asks the OS for. Texts are UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -52,5 +53,10 @@ BuildTime fixedBuildTime(uint64_t* seconds);
 // are what costs. Not worth it for a run that only prints its usage. A
 // kernel that cannot do it leaves the pages to fault in as before.
 void mapProgramPages();
+
+// Makes in one call the pages of the C heap where the next blocks of a
+// phase about to start will lie, `bytes` of them: each page written there
+// first faulted in alone (hello world's writer: some thirty of them).
+void mapHeapAhead(size_t bytes);
 
 }  // namespace platform
