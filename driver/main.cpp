@@ -10,6 +10,7 @@
 #include "driver/entry.h"
 #include "foundation/qestring.h"
 #include "platform/stack_thread.h"
+#include "platform/system.h"
 #include "platform/standard_output.h"
 
 #ifdef KORVO_COVERAGE
@@ -24,7 +25,7 @@ namespace {
 // some 64 MiB, and the 55 MB source that malloc would otherwise have mapped
 // apart), all under the huge-page advice given to the first
 // (platform/system.cpp).
-constexpr int kHeapGrowthBytes = 512 << 20;
+constexpr size_t kHeapGrowthBytes = size_t{512} << 20;
 
 }  // namespace
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     // in large steps. A thread's own arena would grow by one page-protection
     // call per 128 KiB, thousands of calls for a large program's tree.
     mallopt(M_ARENA_MAX, 1);
-    mallopt(M_TOP_PAD, kHeapGrowthBytes);
+    mallopt(M_TOP_PAD, static_cast<int>(platform::fitToAddressLimits(kHeapGrowthBytes)));
     qestl::WStringVector arguments;
     qestl::qevector<const char16_t*> pointers;
     for (int i = 0; i < argc; ++i) arguments.pushBack(qestl::widen(argv[i]));

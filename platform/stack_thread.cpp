@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/output_file.h"
+#include "platform/system.h"
 
 // AddressSanitizer keeps its own record of each thread's stack: it would
 // take a stack switched under it for an overflow.
@@ -41,21 +42,6 @@ uintptr_t threadStackLow() {
     pthread_attr_destroy(&attributes);
     // The lowest page or so is the guard on many systems.
     return reinterpret_cast<uintptr_t>(low) + 4096;
-}
-
-// Address space and data may both be limited, and a mapped stack counts
-// against each: the stack takes at most a quarter of the smaller limit, so
-// that the heap keeps the rest.
-size_t fitToLimits(size_t wanted) {
-    size_t fitted = wanted;
-    const int resources[] = {RLIMIT_AS, RLIMIT_DATA};
-    for (int resource : resources) {
-        struct rlimit limit;
-        if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) continue;
-        const size_t share = static_cast<size_t>(limit.rlim_cur / 4);
-        if (share < fitted) fitted = share;
-    }
-    return fitted;
 }
 
 constexpr size_t kOverflowReach = size_t{1} << 20;
@@ -212,7 +198,7 @@ uintptr_t findStackLow() {
 }  // namespace detail
 
 void runOnLargeStack(size_t bytes, void (*work)(void* data), void* data) {
-    bytes = fitToLimits(bytes);
+    bytes = fitToAddressLimits(bytes);
     // Already on a stack made here (the compile asking again for its
     // declaration pass): a second one would cost a second mapping for
     // nothing, and a work given a smaller stack on purpose keeps it.

@@ -7,6 +7,7 @@
 #include <link.h>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -110,6 +111,18 @@ void mapStartupHeap() {
 }
 
 }  // namespace
+
+size_t fitToAddressLimits(size_t wanted) {
+    size_t fitted = wanted;
+    const int resources[] = {RLIMIT_AS, RLIMIT_DATA};
+    for (int resource : resources) {
+        struct rlimit limit;
+        if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) continue;
+        const size_t share = static_cast<size_t>(limit.rlim_cur / 4);
+        if (share < fitted) fitted = share;
+    }
+    return fitted;
+}
 
 void mapHeapAhead(size_t bytes) {
 #if defined(MADV_POPULATE_WRITE) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)

@@ -54,6 +54,11 @@ BuildTime fixedBuildTime(uint64_t* seconds);
 // kernel that cannot do it leaves the pages to fault in as before.
 void mapProgramPages();
 
+// Address space and data may both be limited, and what is mapped counts
+// against each: the compile's stack and the C heap's growth steps each take
+// at most a quarter of the smaller limit, so that the rest keeps the rest.
+size_t fitToAddressLimits(size_t wanted);
+
 // Makes in one call the pages of the C heap where the next blocks of a
 // phase about to start will lie, `bytes` of them: each page written there
 // first faulted in alone (hello world's writer: some thirty of them).
