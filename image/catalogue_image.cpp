@@ -1,12 +1,15 @@
 #include "image/catalogue_image.h"
 
 #include <cstring>
+#include <utility>
 
 #include "codegen/compile_context.h"
+#include "codegen/image_parts.h"
 #include "codegen/resource_table.h"
 #include "foundation/sanitizer.h"
 #include "model/function_object.h"
 #include "model/ir_object.h"
+#include "model/opcodes.h"
 
 namespace {
 
@@ -71,6 +74,41 @@ bool computeCatalogueLinkRecords(CompileContext& context, std::vector<uint8_t>& 
     return true;
 }
 
+void computeCatalogueRecordCode(CompileContext& context, std::span<const uint32_t> typeOperandEnds,
+                                CatalogueRecordCode& run) {
+    run = CatalogueRecordCode();
+    const qestl::SmartPtrVector& list = context.emitter().list(kRecordList);
+    const size_t count = typeOperandEnds.size();
+    if (count == 0 || list.size() < count) return;
+    // The run is copied whole with its reflection entries: every record
+    // needs a built type operand.
+    for (size_t i = 0; i < count; ++i)
+        if (typeOperandEnds[i] == (i == 0 ? 0 : typeOperandEnds[i - 1])) return;
+    CatalogueRecordCode made;
+    made.runStart = list[0].as<cbircode>()->address();
+    made.resourcesStart = context.tables().sectionStarts()[codegen::kThirdEnd];
+    qestl::ByteVector bytes;
+    qestl::ByteWriter out(bytes);
+    for (size_t i = 0; i < count; ++i) {
+        cbircode& record = *list[i].as<cbircode>();
+        const uint64_t at = made.runStart + bytes.size();
+        if (record.address() != at) return;
+        const size_t begin = bytes.size();
+        for (uint64_t k = 0; k < record.operandCount; ++k) {
+            const model::Operand& operand = record.operands[k];
+            if (!operand.refersElsewhere()) continue;
+            if (operand.link() != nullptr || operand.target.as<cbircode>()->opcode != model::kOpResource) return;
+            // An operand's value follows its kind and type word.
+            made.resourceOffsets.push_back(static_cast<uint32_t>(begin + 4 + 12 * k + 4));
+        }
+        record.encode(context, out, nullptr, at);
+        if (bytes.size() - begin != 4 + 12 * uint64_t{record.operandCount}) return;
+        made.ends.push_back(static_cast<uint32_t>(bytes.size()));
+    }
+    made.code.assign(bytes.data(), bytes.data() + bytes.size());
+    run = std::move(made);
+}
+
 CatalogueWatch::CatalogueWatch(CompileContext& context, const CatalogueImage& image) : image_(image) {
     const qestl::SmartPtrVector& list = context.emitter().list(kRecordList);
     const size_t count = image.typeOperandEnds.size();
@@ -115,6 +153,11 @@ std::span<const uint8_t> CatalogueWatch::typeOperand(size_t index, cbircode& rec
     const std::span<const uint8_t> built = image_.typeOperands.subspan(begin, image_.typeOperandEnds[index] - begin);
     if (built.empty()) return built;
     return checked(built, [&record](qestl::ByteWriter& out) { writeReflectedType(record, out, 0); });
+}
+
+bool CatalogueWatch::codeStands() const {
+    return items_ != nullptr && !image_.recordCode.empty() && watched_ == image_.recordCodeEnds.size() &&
+           !linkRecords().empty();
 }
 
 std::span<const uint8_t> CatalogueWatch::linkRecords() const {

@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const size_t linkItems = context.tables().resources().items().size();
+    CatalogueRecordCode run;
+    computeCatalogueRecordCode(context, ends, run);
 
     const std::string path = argv[1];
     const std::string temporary = path + ".tmp";
@@ -59,12 +61,19 @@ int main(int argc, char** argv) {
     writeNumbers(out, "uint8_t", "kTypeOperands", operands);
     writeNumbers(out, "uint32_t", "kTypeOperandEnds", ends);
     writeNumbers(out, "uint8_t", "kLinkRecords", links);
+    writeNumbers(out, "uint8_t", "kRecordCode", run.code);
+    writeNumbers(out, "uint32_t", "kRecordCodeEnds", run.ends);
+    writeNumbers(out, "uint32_t", "kResourceOffsets", run.resourceOffsets);
     std::fprintf(out, "\n}  // namespace\n\n");
     std::fprintf(out,
                  "CatalogueImage builtCatalogueImage() {\n"
-                 "    return CatalogueImage{{kTypeOperands, %zu}, {kTypeOperandEnds, %zu}, {kLinkRecords, %zu}, %zu};\n"
+                 "    return CatalogueImage{{kTypeOperands, %zu}, {kTypeOperandEnds, %zu}, {kLinkRecords, %zu}, %zu,\n"
+                 "                          {kRecordCode, %zu}, {kRecordCodeEnds, %zu}, {kResourceOffsets, %zu},\n"
+                 "                          %llu, %llu};\n"
                  "}\n",
-                 operands.size(), ends.size(), links.size(), linkItems);
+                 operands.size(), ends.size(), links.size(), linkItems, run.code.size(), run.ends.size(),
+                 run.resourceOffsets.size(), static_cast<unsigned long long>(run.runStart),
+                 static_cast<unsigned long long>(run.resourcesStart));
     const bool written = std::fclose(out) == 0;
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::perror(path.c_str());

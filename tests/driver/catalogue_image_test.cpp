@@ -87,6 +87,18 @@ TEST_F(CatalogueImageData, MatchesTheRecordsAsEncodedAtStart) {
     EXPECT_EQ(watch.linkRecords().data(), image.linkRecords.data());
     // Not the record watched at that place: encoded.
     EXPECT_TRUE(watch.typeOperand(1, *records()[0].as<cbircode>()).empty());
+
+    // The records' own code, each offset to its link name included.
+    CatalogueRecordCode run;
+    computeCatalogueRecordCode(context, ends, run);
+    ASSERT_EQ(run.ends.size(), ends.size());
+    EXPECT_EQ(run.code, std::vector<uint8_t>(image.recordCode.begin(), image.recordCode.end()));
+    EXPECT_EQ(run.ends, std::vector<uint32_t>(image.recordCodeEnds.begin(), image.recordCodeEnds.end()));
+    EXPECT_EQ(run.resourceOffsets, std::vector<uint32_t>(image.resourceOffsets.begin(), image.resourceOffsets.end()));
+    EXPECT_EQ(run.runStart, image.runStart);
+    EXPECT_EQ(run.resourcesStart, image.resourcesStart);
+    EXPECT_EQ(run.resourceOffsets.size(), ends.size());
+    EXPECT_TRUE(watch.codeStands());
 }
 
 // A method written, or one whose parameter was written, is encoded again (a
@@ -120,8 +132,10 @@ TEST_F(CatalogueImageData, AWrittenRecordOrParameterIsEncodedAgain) {
         ASSERT_FALSE(watch.linkRecords().empty());
         items[items.size() / 2].as<cbircode>()->notePlaced();
         EXPECT_FALSE(watch.linkRecords().empty());
+        EXPECT_TRUE(watch.codeStands());
         items[items.size() / 2].as<cbircode>()->noteWrite();
         EXPECT_TRUE(watch.linkRecords().empty());
+        EXPECT_FALSE(watch.codeStands());
     }
     for (const qestl::SmartPtr& item : context.tables().resources().items())
         ASSERT_EQ(item.as<cbircode>()->kept, model::kNotKept);
