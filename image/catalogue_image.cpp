@@ -7,6 +7,7 @@
 #include "codegen/image_parts.h"
 #include "codegen/resource_table.h"
 #include "foundation/sanitizer.h"
+#include "model/container.h"
 #include "model/function_object.h"
 #include "model/ir_object.h"
 #include "model/opcodes.h"
@@ -109,6 +110,58 @@ void computeCatalogueRecordCode(CompileContext& context, std::span<const uint32_
     run = std::move(made);
 }
 
+void computeCatalogueHeap(CompileContext& context, CatalogueHeap& heap) {
+    heap = CatalogueHeap();
+    model::Container& globals = context.heap(model::ModelContext::kGlobals);
+    const size_t count = globals.members().size();
+    if (count == 0) return;
+    for (const qestl::SmartPtr& member : globals.members()) {
+        const cbircode& record = *member.as<cbircode>();
+        if (model::isClassHolder(record)) return;
+        const auto& object = static_cast<const model::IRObject&>(record);
+        if (object.kind != model::kKindVariable || (object.flagsB & model::kFlagByBuiltinId) != 0) return;
+    }
+    // Encoded at two places: only the offsets into the pool may differ,
+    // each by as much as the pool moved farther from the entries.
+    model::NameStringPool& pool = context.nameStringPool();
+    const uint64_t starts[2] = {1024, 4096};
+    const uint64_t bases[2] = {uint64_t{1} << 20, uint64_t{3} << 20};
+    qestl::ByteVector encoded[2];
+    for (int k = 0; k < 2; ++k) {
+        pool.clear();
+        pool.setBase(bases[k]);
+        qestl::ByteVector types;
+        qestl::ByteWriter out(encoded[k]), typeStream(types);
+        globals.encodeEntries(context, out, typeStream, starts[k], 0, count);
+        if (types.size() != 0) return;
+        if (k == 0) heap.pool = pool.start();
+    }
+    pool.clear();
+    // An entry: its tag, then the name's and the link name's offsets into
+    // the pool, each with its length, then a body of 32 bytes.
+    constexpr size_t kEntry = 64;
+    constexpr size_t kOffsets[] = {4, 16};
+    const uint64_t moved = (bases[1] - bases[0]) - (starts[1] - starts[0]);
+    if (encoded[0].size() != kEntry * count || heap.pool.bytes.empty()) return;
+    std::vector<uint8_t> entries(encoded[0].data(), encoded[0].data() + encoded[0].size());
+    std::vector<uint32_t> offsets;
+    for (size_t i = 0; i < count; ++i)
+        for (const size_t offset : kOffsets) {
+            uint8_t* const value = entries.data() + kEntry * i + offset;
+            qestl::storeU64LE(value, qestl::loadU64LE(value) + moved);
+            offsets.push_back(static_cast<uint32_t>(kEntry * i + offset));
+        }
+    if (std::memcmp(entries.data(), encoded[1].data(), entries.size()) != 0) {
+        heap = CatalogueHeap();
+        return;
+    }
+    heap.entries.assign(encoded[0].data(), encoded[0].data() + encoded[0].size());
+    heap.poolOffsets = std::move(offsets);
+    heap.members = count;
+    heap.heapStart = starts[0];
+    heap.poolBase = bases[0];
+}
+
 CatalogueWatch::CatalogueWatch(CompileContext& context, const CatalogueImage& image) : image_(image) {
     const qestl::SmartPtrVector& list = context.emitter().list(kRecordList);
     const size_t count = image.typeOperandEnds.size();
@@ -125,6 +178,15 @@ CatalogueWatch::CatalogueWatch(CompileContext& context, const CatalogueImage& im
         items_ = &items;
         for (size_t i = 0; i < image.linkItems; ++i) items[i].as<cbircode>()->kept = model::kKeptLent;
     }
+    const model::Container& heap = context.heap(model::ModelContext::kGlobals);
+    bool heapWatched = image.heapMembers != 0 && heap.members().size() >= image.heapMembers;
+    for (size_t i = 0; heapWatched && i < image.heapMembers; ++i)
+        heapWatched = heap.members()[i].as<cbircode>()->kept == model::kNotKept;
+    if (heapWatched) {
+        heap_ = &heap;
+        constants_.assign(heap.members().begin(), heap.members().begin() + image.heapMembers);
+        for (const qestl::SmartPtr& constant : constants_) constant.as<cbircode>()->kept = model::kKeptLent;
+    }
     for (size_t i = 0; i < count; ++i) {
         cbircode* record = list[i].as<cbircode>();
         record->kept = model::kKeptLent;
@@ -138,6 +200,7 @@ CatalogueWatch::CatalogueWatch(CompileContext& context, const CatalogueImage& im
 }
 
 CatalogueWatch::~CatalogueWatch() {
+    for (const qestl::SmartPtr& constant : constants_) constant.as<cbircode>()->kept = model::kNotKept;
     for (size_t i = 0; items_ != nullptr && i < image_.linkItems; ++i)
         (*items_)[i].as<cbircode>()->kept = model::kNotKept;
     for (size_t i = 0; i < watched_; ++i) (*list_)[i].as<cbircode>()->kept = model::kNotKept;
@@ -158,6 +221,15 @@ std::span<const uint8_t> CatalogueWatch::typeOperand(size_t index, cbircode& rec
 bool CatalogueWatch::codeStands() const {
     return items_ != nullptr && !image_.recordCode.empty() && watched_ == image_.recordCodeEnds.size() &&
            !linkRecords().empty();
+}
+
+bool CatalogueWatch::heapStands() const {
+    if (heap_ == nullptr || heap_->members().size() < constants_.size()) return false;
+    for (size_t i = 0; i < constants_.size(); ++i)
+        if (heap_->members()[i].get() != constants_[i].get() ||
+            constants_[i].as<cbircode>()->kept == model::kKeptWritten)
+            return false;
+    return true;
 }
 
 std::span<const uint8_t> CatalogueWatch::linkRecords() const {

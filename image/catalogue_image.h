@@ -16,8 +16,12 @@
 #include "foundation/byte_io.h"
 #include "foundation/smart_ptr.h"
 #include "model/ircode.h"
+#include "model/name_string_pool.h"
 
 class CompileContext;
+namespace model {
+class Container;
+}
 
 // The operands, one after the other, and where each record's ends; a record
 // whose operand is empty (not a method, or one that names an address) is
@@ -41,6 +45,27 @@ struct CatalogueImage {
     std::span<const uint32_t> resourceOffsets;
     uint64_t runStart = 0;
     uint64_t resourcesStart = 0;
+    // The catalogue's constants that lead the image heap: their entries,
+    // encoded where the tool placed them (the first at `heapStart`, the name
+    // pool at `poolBase`), the places of their offsets into the pool, and the
+    // pool as their names leave it, which lies first in every image. Empty
+    // when an entry names anything else.
+    std::span<const uint8_t> heapEntries;
+    std::span<const uint32_t> poolOffsets;
+    size_t heapMembers = 0;
+    uint64_t heapStart = 0;
+    uint64_t poolBase = 0;
+    model::NameStringPool::StartView pool;
+};
+
+// The heap's leading constants as the tool computes them.
+struct CatalogueHeap {
+    std::vector<uint8_t> entries;
+    std::vector<uint32_t> poolOffsets;
+    size_t members = 0;
+    uint64_t heapStart = 0;
+    uint64_t poolBase = 0;
+    model::NameStringPool::Start pool;
 };
 
 // The leading records' code as the tool computes it.
@@ -73,6 +98,10 @@ bool computeCatalogueLinkRecords(CompileContext& context, std::vector<uint8_t>& 
 // right behind the one before.
 void computeCatalogueRecordCode(CompileContext& context, std::span<const uint32_t> typeOperandEnds,
                                 CatalogueRecordCode& run);
+// The entries of every member of the context's image heap, with the name
+// pool they leave; left empty when one is not a constant whose entry only
+// names the pool. Empties the pool.
+void computeCatalogueHeap(CompileContext& context, CatalogueHeap& heap);
 
 // A compilation's catalogue records watched for writes, from the built-ins'
 // registration until the image is written: each record and its parameters are
@@ -100,6 +129,9 @@ public:
     // operand does (typeOperand): every record watched, the link names
     // unwritten, and the code built.
     bool codeStands() const;
+    // Whether the built heap entries stand for the constants that lead the
+    // heap: each is still there and nothing wrote it.
+    bool heapStands() const;
     const CatalogueImage& image() const { return image_; }
 
 private:
@@ -112,4 +144,7 @@ private:
     // The parameters marked (many are shared between methods), held until
     // unmarked: a written method may let go of its own.
     std::vector<qestl::SmartPtr> parameters_;
+    // The heap and its leading constants, when watched.
+    const model::Container* heap_ = nullptr;
+    std::vector<qestl::SmartPtr> constants_;
 };

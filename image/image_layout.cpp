@@ -328,7 +328,7 @@ public:
             const uint64_t padding = codegen::heapPadding(out_.position());
             out_.u8(static_cast<uint8_t>(padding));
             out_.zeros(padding - 1);
-            if (parts.heap != nullptr) parts.heap->encode(context_, out_, aux_, out_.position());
+            if (parts.heap != nullptr) encodeHeap(*parts.heap);
         }
         encodeList(parts.codeLists[2], true);
         expectAt(codegen::kThirdEnd);
@@ -545,6 +545,51 @@ private:
 #else
     static qestl::ByteVector encodedRecords(const qestl::SmartPtrVector&, size_t, size_t, uint64_t) { return {}; }
     static void expectSame(const uint8_t*, const uint8_t*, const qestl::ByteVector&, size_t, bool) {}
+#endif
+
+    // The heap, its leading catalogue constants as built with korvo while
+    // nothing wrote them and their names lead the pool: their entries, each
+    // offset into the pool moved by how much farther the pool lies from them
+    // than where the tool placed it, and the pool as their names left it.
+    void encodeHeap(model::Container& heap) {
+        const CatalogueWatch* catalogue = in_.catalogue;
+        model::NameStringPool& pool = *in_.names;
+        if (catalogue == nullptr || !pool.bytes().empty() || !catalogue->heapStands()) {
+            heap.encode(context_, out_, aux_, out_.position());
+            return;
+        }
+        const CatalogueImage& built = catalogue->image();
+        heap.encodeHead(out_);
+        const uint64_t start = out_.position();
+        [[maybe_unused]] const qestl::ByteVector expected = encodedConstants(heap, start, built);
+        pool.takeStart(built.pool);
+        const uint64_t moved = (pool.base() - built.poolBase) - (start - built.heapStart);
+        out_.made(built.heapEntries.size(), [&](uint8_t* entries) {
+            std::memcpy(entries, built.heapEntries.data(), built.heapEntries.size());
+            for (const uint32_t offset : built.poolOffsets)
+                qestl::storeU64LE(entries + offset, qestl::loadU64LE(entries + offset) + moved);
+            expectSame(entries, entries + built.heapEntries.size(), expected, 0, true);
+        });
+        heap.encodeEntries(context_, out_, aux_, start + built.heapEntries.size(), built.heapMembers, SIZE_MAX);
+    }
+
+#if defined(KORVO_ADDRESS_SANITIZER)
+    // The constants' entries encoded as always into the empty pool, which is
+    // to be left as the built one.
+    qestl::ByteVector encodedConstants(model::Container& heap, uint64_t start, const CatalogueImage& built) {
+        qestl::ByteVector entries, types;
+        qestl::ByteWriter out(entries), typeStream(types);
+        heap.encodeEntries(context_, out, typeStream, start, 0, built.heapMembers);
+        const model::NameStringPool::Start pool = in_.names->start();
+        if (types.size() != 0 || pool.bytes.size() != built.pool.bytes.size() ||
+            std::memcmp(pool.bytes.data(), built.pool.bytes.data(), pool.bytes.size()) != 0 ||
+            pool.tableSize != built.pool.tableSize || pool.offsetMask != built.pool.offsetMask ||
+            !std::equal(pool.places.begin(), pool.places.end(), built.pool.places.begin(), built.pool.places.end()))
+            model::internalFault("internal error: the catalogue's name pool built with korvo differs from its own");
+        return entries;
+    }
+#else
+    static qestl::ByteVector encodedConstants(model::Container&, uint64_t, const CatalogueImage&) { return {}; }
 #endif
 
     bool writeResources() {
