@@ -39,6 +39,10 @@ constexpr size_t kPieceRoom = kSpillBytes + kSpillBytes / 8;
 // dozens of pages for nothing else. Past it they grow to the spill size.
 constexpr size_t kFirstSpillBytes = size_t{1} << 14;
 constexpr size_t kFirstPieceRoom = kFirstSpillBytes + kFirstSpillBytes / 8;
+// What is copied as built with korvo goes into the writer in pieces that fit
+// the room it keeps beyond its spill size: a larger one would make it grow
+// onto fresh pages.
+constexpr size_t kCopiedPiece = kFirstSpillBytes / 8;
 
 // The bytes of the image on their way out: each piece is summed into the
 // checksum of the region it lies in (the section values, then regions 1 to
@@ -463,11 +467,14 @@ private:
                                                     const CatalogueWatch& catalogue) {
         const size_t count = std::min(catalogue.size(), list.size());
         const bool codeStands = catalogue.codeStands();
+        const std::span<const uint32_t> codeEnds = catalogue.image().recordCodeEnds;
         size_t at = first;
         while (at < count) {
             // The records nothing wrote, a stretch at a time.
             size_t end = at;
-            while (codeStands && end < count && !catalogue.typeOperand(end, *list[end].as<cbircode>()).empty()) ++end;
+            while (codeStands && end < count && codeEnds[end] - (at == 0 ? 0 : codeEnds[at - 1]) <= kCopiedPiece &&
+                   !catalogue.typeOperand(end, *list[end].as<cbircode>()).empty())
+                ++end;
             if (end > at) {
                 copyCatalogueRecords(list, at, end, catalogue.image());
                 at = end;
@@ -564,12 +571,21 @@ private:
         [[maybe_unused]] const qestl::ByteVector expected = encodedConstants(heap, start, built);
         pool.takeStart(built.pool);
         const uint64_t moved = (pool.base() - built.poolBase) - (start - built.heapStart);
-        out_.made(built.heapEntries.size(), [&](uint8_t* entries) {
-            std::memcpy(entries, built.heapEntries.data(), built.heapEntries.size());
-            for (const uint32_t offset : built.poolOffsets)
-                qestl::storeU64LE(entries + offset, qestl::loadU64LE(entries + offset) + moved);
-            expectSame(entries, entries + built.heapEntries.size(), expected, 0, true);
-        });
+        const std::span<const uint32_t> offsets = built.poolOffsets;
+        auto offset = offsets.begin();
+        // Whole entries a piece: no offset lies across two.
+        const size_t entry = built.heapEntries.size() / built.heapMembers;
+        const size_t pieceBytes = std::max<size_t>(1, kCopiedPiece / entry) * entry;
+        for (size_t piece = 0; piece < built.heapEntries.size(); piece += pieceBytes) {
+            const size_t length = std::min(pieceBytes, built.heapEntries.size() - piece);
+            out_.made(length, [&](uint8_t* entries) {
+                std::memcpy(entries, built.heapEntries.data() + piece, length);
+                for (; offset != offsets.end() && *offset < piece + length; ++offset)
+                    qestl::storeU64LE(entries + (*offset - piece),
+                                      qestl::loadU64LE(entries + (*offset - piece)) + moved);
+                expectSame(entries, entries + length, expected, piece, piece + length == built.heapEntries.size());
+            });
+        }
         heap.encodeEntries(context_, out_, aux_, start + built.heapEntries.size(), built.heapMembers, SIZE_MAX);
     }
 
