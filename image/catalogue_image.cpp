@@ -1,12 +1,16 @@
 #include "image/catalogue_image.h"
 
 #include <cstring>
+#include <utility>
 
 #include "codegen/compile_context.h"
+#include "codegen/image_parts.h"
 #include "codegen/resource_table.h"
 #include "foundation/sanitizer.h"
+#include "model/container.h"
 #include "model/function_object.h"
 #include "model/ir_object.h"
+#include "model/opcodes.h"
 
 namespace {
 
@@ -71,6 +75,93 @@ bool computeCatalogueLinkRecords(CompileContext& context, std::vector<uint8_t>& 
     return true;
 }
 
+void computeCatalogueRecordCode(CompileContext& context, std::span<const uint32_t> typeOperandEnds,
+                                CatalogueRecordCode& run) {
+    run = CatalogueRecordCode();
+    const qestl::SmartPtrVector& list = context.emitter().list(kRecordList);
+    const size_t count = typeOperandEnds.size();
+    if (count == 0 || list.size() < count) return;
+    // The run is copied whole with its reflection entries: every record
+    // needs a built type operand.
+    for (size_t i = 0; i < count; ++i)
+        if (typeOperandEnds[i] == (i == 0 ? 0 : typeOperandEnds[i - 1])) return;
+    CatalogueRecordCode made;
+    made.runStart = list[0].as<cbircode>()->address();
+    made.resourcesStart = context.tables().sectionStarts()[codegen::kThirdEnd];
+    qestl::ByteVector bytes;
+    qestl::ByteWriter out(bytes);
+    for (size_t i = 0; i < count; ++i) {
+        cbircode& record = *list[i].as<cbircode>();
+        const uint64_t at = made.runStart + bytes.size();
+        if (record.address() != at) return;
+        const size_t begin = bytes.size();
+        for (uint64_t k = 0; k < record.operandCount; ++k) {
+            const model::Operand& operand = record.operands[k];
+            if (!operand.refersElsewhere()) continue;
+            if (operand.link() != nullptr || operand.target.as<cbircode>()->opcode != model::kOpResource) return;
+            // An operand's value follows its kind and type word.
+            made.resourceOffsets.push_back(static_cast<uint32_t>(begin + 4 + 12 * k + 4));
+        }
+        record.encode(context, out, nullptr, at);
+        if (bytes.size() - begin != 4 + 12 * uint64_t{record.operandCount}) return;
+        made.ends.push_back(static_cast<uint32_t>(bytes.size()));
+    }
+    made.code.assign(bytes.data(), bytes.data() + bytes.size());
+    run = std::move(made);
+}
+
+void computeCatalogueHeap(CompileContext& context, CatalogueHeap& heap) {
+    heap = CatalogueHeap();
+    model::Container& globals = context.heap(model::ModelContext::kGlobals);
+    const size_t count = globals.members().size();
+    if (count == 0) return;
+    for (const qestl::SmartPtr& member : globals.members()) {
+        const cbircode& record = *member.as<cbircode>();
+        if (model::isClassHolder(record)) return;
+        const auto& object = static_cast<const model::IRObject&>(record);
+        if (object.kind != model::kKindVariable || (object.flagsB & model::kFlagByBuiltinId) != 0) return;
+    }
+    // Encoded at two places: only the offsets into the pool may differ,
+    // each by as much as the pool moved farther from the entries.
+    model::NameStringPool& pool = context.nameStringPool();
+    const uint64_t starts[2] = {1024, 4096};
+    const uint64_t bases[2] = {uint64_t{1} << 20, uint64_t{3} << 20};
+    qestl::ByteVector encoded[2];
+    for (int k = 0; k < 2; ++k) {
+        pool.clear();
+        pool.setBase(bases[k]);
+        qestl::ByteVector types;
+        qestl::ByteWriter out(encoded[k]), typeStream(types);
+        globals.encodeEntries(context, out, typeStream, starts[k], 0, count);
+        if (types.size() != 0) return;
+        if (k == 0) heap.pool = pool.start();
+    }
+    pool.clear();
+    // An entry: its tag, then the name's and the link name's offsets into
+    // the pool, each with its length, then a body of 32 bytes.
+    constexpr size_t kEntry = 64;
+    constexpr size_t kOffsets[] = {4, 16};
+    const uint64_t moved = (bases[1] - bases[0]) - (starts[1] - starts[0]);
+    if (encoded[0].size() != kEntry * count || heap.pool.bytes.empty()) return;
+    std::vector<uint8_t> entries(encoded[0].data(), encoded[0].data() + encoded[0].size());
+    std::vector<uint32_t> offsets;
+    for (size_t i = 0; i < count; ++i)
+        for (const size_t offset : kOffsets) {
+            uint8_t* const value = entries.data() + kEntry * i + offset;
+            qestl::storeU64LE(value, qestl::loadU64LE(value) + moved);
+            offsets.push_back(static_cast<uint32_t>(kEntry * i + offset));
+        }
+    if (std::memcmp(entries.data(), encoded[1].data(), entries.size()) != 0) {
+        heap = CatalogueHeap();
+        return;
+    }
+    heap.entries.assign(encoded[0].data(), encoded[0].data() + encoded[0].size());
+    heap.poolOffsets = std::move(offsets);
+    heap.members = count;
+    heap.heapStart = starts[0];
+    heap.poolBase = bases[0];
+}
+
 CatalogueWatch::CatalogueWatch(CompileContext& context, const CatalogueImage& image) : image_(image) {
     const qestl::SmartPtrVector& list = context.emitter().list(kRecordList);
     const size_t count = image.typeOperandEnds.size();
@@ -87,6 +178,15 @@ CatalogueWatch::CatalogueWatch(CompileContext& context, const CatalogueImage& im
         items_ = &items;
         for (size_t i = 0; i < image.linkItems; ++i) items[i].as<cbircode>()->kept = model::kKeptLent;
     }
+    const model::Container& heap = context.heap(model::ModelContext::kGlobals);
+    bool heapWatched = image.heapMembers != 0 && heap.members().size() >= image.heapMembers;
+    for (size_t i = 0; heapWatched && i < image.heapMembers; ++i)
+        heapWatched = heap.members()[i].as<cbircode>()->kept == model::kNotKept;
+    if (heapWatched) {
+        heap_ = &heap;
+        constants_.assign(heap.members().begin(), heap.members().begin() + image.heapMembers);
+        for (const qestl::SmartPtr& constant : constants_) constant.as<cbircode>()->kept = model::kKeptLent;
+    }
     for (size_t i = 0; i < count; ++i) {
         cbircode* record = list[i].as<cbircode>();
         record->kept = model::kKeptLent;
@@ -100,6 +200,7 @@ CatalogueWatch::CatalogueWatch(CompileContext& context, const CatalogueImage& im
 }
 
 CatalogueWatch::~CatalogueWatch() {
+    for (const qestl::SmartPtr& constant : constants_) constant.as<cbircode>()->kept = model::kNotKept;
     for (size_t i = 0; items_ != nullptr && i < image_.linkItems; ++i)
         (*items_)[i].as<cbircode>()->kept = model::kNotKept;
     for (size_t i = 0; i < watched_; ++i) (*list_)[i].as<cbircode>()->kept = model::kNotKept;
@@ -115,6 +216,20 @@ std::span<const uint8_t> CatalogueWatch::typeOperand(size_t index, cbircode& rec
     const std::span<const uint8_t> built = image_.typeOperands.subspan(begin, image_.typeOperandEnds[index] - begin);
     if (built.empty()) return built;
     return checked(built, [&record](qestl::ByteWriter& out) { writeReflectedType(record, out, 0); });
+}
+
+bool CatalogueWatch::codeStands() const {
+    return items_ != nullptr && !image_.recordCode.empty() && watched_ == image_.recordCodeEnds.size() &&
+           !linkRecords().empty();
+}
+
+bool CatalogueWatch::heapStands() const {
+    if (heap_ == nullptr || heap_->members().size() < constants_.size()) return false;
+    for (size_t i = 0; i < constants_.size(); ++i)
+        if (heap_->members()[i].get() != constants_[i].get() ||
+            constants_[i].as<cbircode>()->kept == model::kKeptWritten)
+            return false;
+    return true;
 }
 
 std::span<const uint8_t> CatalogueWatch::linkRecords() const {

@@ -1,8 +1,8 @@
 // What every image carries of the catalogue and no program changes, computed
 // when korvo is built: the reflection entries' type operands of the built-in
 // methods that lead the third list (a thousand, each with its parameters and
-// thrown classes, encoded again at every start), and the records of their
-// link names that lead the resources. A tool built from the same registry
+// thrown classes, encoded again at every start), the methods' own records,
+// and the records of their link names that lead the resources. A tool built from the same registry
 // and encoders writes them as C++ data (driver/tools/); the writer copies
 // them from there while nothing wrote the objects they were made from during
 // the compilation, and encodes those objects as always otherwise.
@@ -16,8 +16,12 @@
 #include "foundation/byte_io.h"
 #include "foundation/smart_ptr.h"
 #include "model/ircode.h"
+#include "model/name_string_pool.h"
 
 class CompileContext;
+namespace model {
+class Container;
+}
 
 // The operands, one after the other, and where each record's ends; a record
 // whose operand is empty (not a method, or one that names an address) is
@@ -29,6 +33,48 @@ struct CatalogueImage {
     // how many items they are.
     std::span<const uint8_t> linkRecords;
     size_t linkItems = 0;
+    // The leading records themselves, encoded one after the other where the
+    // tool placed them (the first at `runStart`, the resources from
+    // `resourcesStart` on), where each ends, and the places of the offsets
+    // they hold to a resource: in an image whose link names lead the
+    // resources as here, each offset differs from the tool's by how much
+    // farther the resources lie behind the run. Empty when a record names
+    // anything else.
+    std::span<const uint8_t> recordCode;
+    std::span<const uint32_t> recordCodeEnds;
+    std::span<const uint32_t> resourceOffsets;
+    uint64_t runStart = 0;
+    uint64_t resourcesStart = 0;
+    // The catalogue's constants that lead the image heap: their entries,
+    // encoded where the tool placed them (the first at `heapStart`, the name
+    // pool at `poolBase`), the places of their offsets into the pool, and the
+    // pool as their names leave it, which lies first in every image. Empty
+    // when an entry names anything else.
+    std::span<const uint8_t> heapEntries;
+    std::span<const uint32_t> poolOffsets;
+    size_t heapMembers = 0;
+    uint64_t heapStart = 0;
+    uint64_t poolBase = 0;
+    model::NameStringPool::StartView pool;
+};
+
+// The heap's leading constants as the tool computes them.
+struct CatalogueHeap {
+    std::vector<uint8_t> entries;
+    std::vector<uint32_t> poolOffsets;
+    size_t members = 0;
+    uint64_t heapStart = 0;
+    uint64_t poolBase = 0;
+    model::NameStringPool::Start pool;
+};
+
+// The leading records' code as the tool computes it.
+struct CatalogueRecordCode {
+    std::vector<uint8_t> code;
+    std::vector<uint32_t> ends;
+    std::vector<uint32_t> resourceOffsets;
+    uint64_t runStart = 0;
+    uint64_t resourcesStart = 0;
 };
 
 // The data the tool wrote, linked into the driver.
@@ -46,6 +92,16 @@ void computeCatalogueTypeOperands(CompileContext& context, std::vector<uint8_t>&
 // The records of every resource item of the context, as the image writes
 // them; false when one cannot be written.
 bool computeCatalogueLinkRecords(CompileContext& context, std::vector<uint8_t>& records);
+// The leading records of the context's third list, one for each of the type
+// operands' ends, encoded where they were placed; left empty when one of
+// them has no type operand, names anything but a resource, or does not lie
+// right behind the one before.
+void computeCatalogueRecordCode(CompileContext& context, std::span<const uint32_t> typeOperandEnds,
+                                CatalogueRecordCode& run);
+// The entries of every member of the context's image heap, with the name
+// pool they leave; left empty when one is not a constant whose entry only
+// names the pool. Empties the pool.
+void computeCatalogueHeap(CompileContext& context, CatalogueHeap& heap);
 
 // A compilation's catalogue records watched for writes, from the built-ins'
 // registration until the image is written: each record and its parameters are
@@ -69,6 +125,14 @@ public:
     // written (the items they stand for), else empty.
     std::span<const uint8_t> linkRecords() const;
     size_t linkItems() const { return image_.linkItems; }
+    // Whether the built code of a record stands for it while its type
+    // operand does (typeOperand): every record watched, the link names
+    // unwritten, and the code built.
+    bool codeStands() const;
+    // Whether the built heap entries stand for the constants that lead the
+    // heap: each is still there and nothing wrote it.
+    bool heapStands() const;
+    const CatalogueImage& image() const { return image_; }
 
 private:
     CatalogueImage image_;
@@ -80,4 +144,7 @@ private:
     // The parameters marked (many are shared between methods), held until
     // unmarked: a written method may let go of its own.
     std::vector<qestl::SmartPtr> parameters_;
+    // The heap and its leading constants, when watched.
+    const model::Container* heap_ = nullptr;
+    std::vector<qestl::SmartPtr> constants_;
 };

@@ -1,5 +1,6 @@
 #include "image/image_layout.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <condition_variable>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "codegen/instructions.h"
 #include "codegen/lent_bytes.h"
 #include "foundation/crc32.h"
+#include "foundation/sanitizer.h"
 #include "image/image_header.h"
 #include "model/class_object.h"
 #include "model/opcodes.h"
@@ -37,6 +39,10 @@ constexpr size_t kPieceRoom = kSpillBytes + kSpillBytes / 8;
 // dozens of pages for nothing else. Past it they grow to the spill size.
 constexpr size_t kFirstSpillBytes = size_t{1} << 14;
 constexpr size_t kFirstPieceRoom = kFirstSpillBytes + kFirstSpillBytes / 8;
+// What is copied as built with korvo goes into the writer in pieces that fit
+// the room it keeps beyond its spill size: a larger one would make it grow
+// onto fresh pages.
+constexpr size_t kCopiedPiece = kFirstSpillBytes / 8;
 
 // The bytes of the image on their way out: each piece is summed into the
 // checksum of the region it lies in (the section values, then regions 1 to
@@ -246,17 +252,21 @@ private:
     bool closed_ = false;
 };
 
+// An entry whose type operand was built with korvo, made in place.
+uint8_t* storeReflectionEntry(uint8_t* entry, uint64_t at, std::span<const uint8_t> built) {
+    qestl::storeU32LE(entry, kReflectionEntryTag);
+    qestl::storeU64LE(entry + 4, at);
+    std::memcpy(entry + 12, built.data(), built.size());
+    return entry + 12 + built.size();
+}
+
 // The records of the third list are found again through the reflection
 // table: each adds its address and its type placeholder.
 // A catalogue record's type operand may come built with korvo (`built`).
 void writeReflectionEntry(cbircode& record, qestl::ByteWriter& aux, uint64_t at, uint64_t typeBase,
                           std::span<const uint8_t> built = {}) {
     if (!built.empty()) {
-        aux.made(12 + built.size(), [&](uint8_t* entry) {
-            qestl::storeU32LE(entry, kReflectionEntryTag);
-            qestl::storeU64LE(entry + 4, at);
-            std::memcpy(entry + 12, built.data(), built.size());
-        });
+        aux.made(12 + built.size(), [&](uint8_t* entry) { storeReflectionEntry(entry, at, built); });
         return;
     }
     aux.u32le(kReflectionEntryTag);
@@ -322,7 +332,7 @@ public:
             const uint64_t padding = codegen::heapPadding(out_.position());
             out_.u8(static_cast<uint8_t>(padding));
             out_.zeros(padding - 1);
-            if (parts.heap != nullptr) parts.heap->encode(context_, out_, aux_, out_.position());
+            if (parts.heap != nullptr) encodeHeap(*parts.heap);
         }
         encodeList(parts.codeLists[2], true);
         expectAt(codegen::kThirdEnd);
@@ -449,18 +459,154 @@ private:
 
     // The catalogue's records that lead the third list from `first` on: the
     // type operands built with korvo stand for theirs while nothing wrote
-    // them. Answers how many records lead the list written. Out of line: the
-    // walk over the code lists keeps its encoding inlined.
+    // them, and so do their records' code while the link names stand too (a
+    // program that calls a method marks it used: that one is encoded).
+    // Answers how many records lead the list written. Out of line: the walk
+    // over the code lists keeps its encoding inlined.
     [[gnu::noinline]] size_t encodeCatalogueRecords(const qestl::SmartPtrVector& list, size_t first,
                                                     const CatalogueWatch& catalogue) {
+        const size_t count = std::min(catalogue.size(), list.size());
+        const bool codeStands = catalogue.codeStands();
+        const std::span<const uint32_t> codeEnds = catalogue.image().recordCodeEnds;
         size_t at = first;
-        for (; at < catalogue.size() && at < list.size(); ++at) {
+        while (at < count) {
+            // The records nothing wrote, a stretch at a time.
+            size_t end = at;
+            while (codeStands && end < count && codeEnds[end] - (at == 0 ? 0 : codeEnds[at - 1]) <= kCopiedPiece &&
+                   !catalogue.typeOperand(end, *list[end].as<cbircode>()).empty())
+                ++end;
+            if (end > at) {
+                copyCatalogueRecords(list, at, end, catalogue.image());
+                at = end;
+                continue;
+            }
             cbircode& record = *list[at].as<cbircode>();
             writeReflectionEntry(record, aux_, out_.position(), 0, catalogue.typeOperand(at, record));
             encodeInWalk(record);
+            ++at;
         }
         return at;
     }
+
+    // Records `first` to `end` as built with korvo: their reflection entries,
+    // then their code, each resource offset moved by how much farther the
+    // resources lie behind the stretch than where the tool placed them.
+    void copyCatalogueRecords(const qestl::SmartPtrVector& list, size_t first, size_t end,
+                              const CatalogueImage& built) {
+        const std::span<const uint32_t> codeEnds = built.recordCodeEnds;
+        const std::span<const uint32_t> typeEnds = built.typeOperandEnds;
+        const uint32_t codeBegin = first == 0 ? 0 : codeEnds[first - 1];
+        const uint32_t typeBegin = first == 0 ? 0 : typeEnds[first - 1];
+        const uint64_t start = out_.position();
+        [[maybe_unused]] const qestl::ByteVector expected = encodedRecords(list, first, end, start);
+        const size_t entryBytes = 12 * (end - first) + (typeEnds[end - 1] - typeBegin);
+        aux_.made(entryBytes, [&](uint8_t* entry) {
+            [[maybe_unused]] const uint8_t* const entries = entry;
+            uint32_t type = typeBegin;
+            for (size_t i = first; i < end; ++i) {
+                const uint64_t at = start + (i == first ? 0 : codeEnds[i - 1] - codeBegin);
+                entry = storeReflectionEntry(entry, at, built.typeOperands.subspan(type, typeEnds[i] - type));
+                type = typeEnds[i];
+            }
+            expectSame(entries, entry, expected, 0, false);
+        });
+        const uint64_t moved = (in_.sections[codegen::kThirdEnd] - built.resourcesStart) -
+                               (start - (built.runStart + codeBegin));
+        const uint32_t codeEnd = codeEnds[end - 1];
+        out_.made(codeEnd - codeBegin, [&](uint8_t* code) {
+            std::memcpy(code, built.recordCode.data() + codeBegin, codeEnd - codeBegin);
+            const std::span<const uint32_t> offsets = built.resourceOffsets;
+            for (auto offset = std::lower_bound(offsets.begin(), offsets.end(), codeBegin);
+                 offset != offsets.end() && *offset < codeEnd; ++offset) {
+                uint8_t* const value = code + (*offset - codeBegin);
+                qestl::storeU64LE(value, qestl::loadU64LE(value) + moved);
+            }
+            expectSame(code, code + (codeEnd - codeBegin), expected, entryBytes, true);
+        });
+    }
+
+#if defined(KORVO_ADDRESS_SANITIZER)
+    // The sanitized build encodes the records as always beside the copy, and
+    // stops at a difference: a write the watch missed fails the tests rather
+    // than giving a wrong image. The entries first, then the code.
+    qestl::ByteVector encodedRecords(const qestl::SmartPtrVector& list, size_t first, size_t end, uint64_t start) {
+        qestl::ByteVector entries, code;
+        qestl::ByteWriter aux(entries), out(code);
+        for (size_t i = first; i < end; ++i) {
+            cbircode& record = *list[i].as<cbircode>();
+            const uint64_t at = start + out.position();
+            writeReflectionEntry(record, aux, at, 0);
+            record.encode(context_, out, &aux, at);
+        }
+        entries.append(code.data(), code.size());
+        return entries;
+    }
+    // The bytes from `at` on (to the end when `last`).
+    static void expectSame(const uint8_t* begin, const uint8_t* end, const qestl::ByteVector& expected, size_t at,
+                           bool last) {
+        const auto length = static_cast<size_t>(end - begin);
+        if (at + length > expected.size() || (last && at + length != expected.size()) ||
+            std::memcmp(begin, expected.data() + at, length) != 0)
+            model::internalFault("internal error: the catalogue's records built with korvo differ from their encoding");
+    }
+#else
+    static qestl::ByteVector encodedRecords(const qestl::SmartPtrVector&, size_t, size_t, uint64_t) { return {}; }
+    static void expectSame(const uint8_t*, const uint8_t*, const qestl::ByteVector&, size_t, bool) {}
+#endif
+
+    // The heap, its leading catalogue constants as built with korvo while
+    // nothing wrote them and their names lead the pool: their entries, each
+    // offset into the pool moved by how much farther the pool lies from them
+    // than where the tool placed it, and the pool as their names left it.
+    void encodeHeap(model::Container& heap) {
+        const CatalogueWatch* catalogue = in_.catalogue;
+        model::NameStringPool& pool = *in_.names;
+        if (catalogue == nullptr || !pool.bytes().empty() || !catalogue->heapStands()) {
+            heap.encode(context_, out_, aux_, out_.position());
+            return;
+        }
+        const CatalogueImage& built = catalogue->image();
+        heap.encodeHead(out_);
+        const uint64_t start = out_.position();
+        [[maybe_unused]] const qestl::ByteVector expected = encodedConstants(heap, start, built);
+        pool.takeStart(built.pool);
+        const uint64_t moved = (pool.base() - built.poolBase) - (start - built.heapStart);
+        const std::span<const uint32_t> offsets = built.poolOffsets;
+        auto offset = offsets.begin();
+        // Whole entries a piece: no offset lies across two.
+        const size_t entry = built.heapEntries.size() / built.heapMembers;
+        const size_t pieceBytes = std::max<size_t>(1, kCopiedPiece / entry) * entry;
+        for (size_t piece = 0; piece < built.heapEntries.size(); piece += pieceBytes) {
+            const size_t length = std::min(pieceBytes, built.heapEntries.size() - piece);
+            out_.made(length, [&](uint8_t* entries) {
+                std::memcpy(entries, built.heapEntries.data() + piece, length);
+                for (; offset != offsets.end() && *offset < piece + length; ++offset)
+                    qestl::storeU64LE(entries + (*offset - piece),
+                                      qestl::loadU64LE(entries + (*offset - piece)) + moved);
+                expectSame(entries, entries + length, expected, piece, piece + length == built.heapEntries.size());
+            });
+        }
+        heap.encodeEntries(context_, out_, aux_, start + built.heapEntries.size(), built.heapMembers, SIZE_MAX);
+    }
+
+#if defined(KORVO_ADDRESS_SANITIZER)
+    // The constants' entries encoded as always into the empty pool, which is
+    // to be left as the built one.
+    qestl::ByteVector encodedConstants(model::Container& heap, uint64_t start, const CatalogueImage& built) {
+        qestl::ByteVector entries, types;
+        qestl::ByteWriter out(entries), typeStream(types);
+        heap.encodeEntries(context_, out, typeStream, start, 0, built.heapMembers);
+        const model::NameStringPool::Start pool = in_.names->start();
+        if (types.size() != 0 || pool.bytes.size() != built.pool.bytes.size() ||
+            std::memcmp(pool.bytes.data(), built.pool.bytes.data(), pool.bytes.size()) != 0 ||
+            pool.tableSize != built.pool.tableSize || pool.offsetMask != built.pool.offsetMask ||
+            !std::equal(pool.places.begin(), pool.places.end(), built.pool.places.begin(), built.pool.places.end()))
+            model::internalFault("internal error: the catalogue's name pool built with korvo differs from its own");
+        return entries;
+    }
+#else
+    static qestl::ByteVector encodedConstants(model::Container&, uint64_t, const CatalogueImage&) { return {}; }
+#endif
 
     bool writeResources() {
         const uint64_t at = out_.position();

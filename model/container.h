@@ -213,7 +213,20 @@ public:
     // The image form.
     uint64_t encodedSize() const;
     uint64_t assignAddress(ModelContext& context, uint64_t position);
-    uint64_t encode(ModelContext& context, qestl::ByteWriter& out, qestl::ByteWriter& typeStream, uint64_t position);
+    uint64_t encode(ModelContext& context, qestl::ByteWriter& out, qestl::ByteWriter& typeStream, uint64_t position) {
+        return encodeHead(out) + encodeEntries(context, out, typeStream, position + kHeadBytes, 0, SIZE_MAX);
+    }
+    // The two halves of encode, for a writer that writes the entries of the
+    // first members itself: the kind and count, then the entries of the
+    // members `first` to `end`, the first of them at `entry`.
+    static constexpr uint64_t kHeadBytes = 8;
+    uint64_t encodeHead(qestl::ByteWriter& out) const {
+        out.u32le(kind_);
+        out.u32le(static_cast<uint32_t>(members_.size()));
+        return kHeadBytes;
+    }
+    uint64_t encodeEntries(ModelContext& context, qestl::ByteWriter& out, qestl::ByteWriter& typeStream, uint64_t entry,
+                           size_t first, size_t end);
     // The image form of an empty container of the kind, for a table not made.
     static constexpr uint64_t kEmptyEncodedSize = 8;
     static uint64_t encodeEmpty(qestl::ByteWriter& out, uint32_t kind) {

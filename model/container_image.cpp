@@ -1,5 +1,6 @@
 // The image form of a container: kind, member count, then one entry per
 // member (a 32-byte head of tag, name and link name, and a body by tag).
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/look_ahead.h"
@@ -81,7 +82,8 @@ EntryNames entryNames(cbircode& record, qestl::qestringA& room, bool build) {
 // together, so that their waits overlap. Each call takes four batches a step
 // further: the members of the farthest, the bytes of the names of the next,
 // then the places of both names in the pool (the link name built first),
-// and the texts those places hold. The first call, at 0, starts all four.
+// and the texts those places hold. The first call (`starting`) starts all
+// four.
 // Without `searched` the names are found in place (the members were named
 // in this order before): only the members are loaded and the link names
 // built. A batch is four members: the lines it asks for at once are then
@@ -92,17 +94,17 @@ EntryNames entryNames(cbircode& record, qestl::qestringA& room, bool build) {
 constexpr size_t kLookAheadBatch = 4;
 
 [[gnu::noinline]] void lookAhead(const Container::MemberList& members, const NameStringPool& pool, size_t at,
-                                 bool searched, qestl::qestringA& room) {
+                                 bool searched, qestl::qestringA& room, bool starting = false) {
     constexpr size_t kBatch = kLookAheadBatch;
     const size_t count = members.size();
-    const size_t first = at == 0 ? 0 : at + 3 * kBatch;
+    const size_t first = starting ? at : at + 3 * kBatch;
     for (size_t i = first; i < at + 4 * kBatch && i < count; ++i) {
         const char* later = reinterpret_cast<const char*>(members[i].get());
         qestl::touchLines(later, sizeof(IRObject));
     }
-    for (size_t i = at == 0 ? 0 : at + 2 * kBatch; i < at + 3 * kBatch && i < count; ++i)
+    for (size_t i = starting ? at : at + 2 * kBatch; i < at + 3 * kBatch && i < count; ++i)
         qestl::touch(memberName(members[i]).data());
-    for (size_t i = at == 0 ? 0 : at + kBatch; i < at + 2 * kBatch && i < count; ++i) {
+    for (size_t i = starting ? at : at + kBatch; i < at + 2 * kBatch && i < count; ++i) {
         const EntryNames later = entryNames(*members[i].as<cbircode>(), room, true);
         if (!searched) continue;
         pool.prefetchPlace(later.name);
@@ -165,27 +167,24 @@ uint64_t Container::assignAddress(ModelContext& context, uint64_t position) {
     return entry;
 }
 
-uint64_t Container::encode(ModelContext& context, qestl::ByteWriter& out, qestl::ByteWriter& typeStream,
-                           uint64_t position) {
+uint64_t Container::encodeEntries(ModelContext& context, qestl::ByteWriter& out, qestl::ByteWriter& typeStream,
+                                  uint64_t entry, size_t first, size_t end) {
     const size_t start = out.position();
-    out.u32le(kind_);
-    out.u32le(static_cast<uint32_t>(members_.size()));
-    uint64_t entry = position + 8;
     // A container of many members fills the pool as it goes: it looks
     // ahead from the start.
     constexpr size_t kManyMembers = 4096;
     NameStringPool& pool = context.nameStringPool();
-    const size_t count = members_.size();
+    const size_t count = std::min(end, members_.size());
     const bool ahead = pool.outgrowsCaches() || count >= kManyMembers;
     // A class holder's link name is made here, one after the other.
     qestl::qestringA room;
-    if (ahead) lookAhead(members_, pool, 0, true, room);
+    if (ahead) lookAhead(members_, pool, first, true, room, true);
     size_t inPlace = pool.foundInPlace();
-    for (size_t at = 0; at < count; ++at) {
+    for (size_t at = first; at < count; ++at) {
         cbircode& record = *members_[at].as<cbircode>();
-        if (ahead && at % kLookAheadBatch == 0) {
+        if (ahead && (at - first) % kLookAheadBatch == 0) {
             // The batch before found both names of each member in place.
-            const bool searched = at == 0 || pool.foundInPlace() - inPlace < 2 * kLookAheadBatch;
+            const bool searched = at == first || pool.foundInPlace() - inPlace < 2 * kLookAheadBatch;
             inPlace = pool.foundInPlace();
             pool.expectNew(searched ? 2 * (count - at) : 0);
             lookAhead(members_, pool, at + kLookAheadBatch, searched, room);

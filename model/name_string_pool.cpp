@@ -55,6 +55,27 @@ uint64_t NameStringPool::offsetOf(std::string_view text) {
     return offset;
 }
 
+NameStringPool::Start NameStringPool::start() const {
+    Start made;
+    if (zeroInside_) return made;
+    made.bytes.assign(bytes_.data(), bytes_.data() + bytes_.size());
+    made.tableSize = slots_.size();
+    made.offsetMask = offsetMask_;
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i] != offsetMask_) made.places.insert(made.places.end(), {static_cast<uint32_t>(i), slots_[i]});
+    return made;
+}
+
+void NameStringPool::takeStart(const StartView& start) {
+    clear();
+    bytes_.append(start.bytes.data(), start.bytes.size());
+    offsetMask_ = start.offsetMask;
+    slots_.assign(start.tableSize, offsetMask_);
+    for (size_t i = 0; i + 1 < start.places.size(); i += 2) slots_[start.places[i]] = start.places[i + 1];
+    used_ = start.places.size() / 2;
+    next_ = bytes_.size();
+}
+
 void NameStringPool::prefetchText(std::string_view text) const {
     if (slots_.empty()) return;
     const uint64_t hash = hashOf(text);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,26 @@ public:
         zeroInside_ = false;
         expected_ = 0;
     }
+    // The pool as its first texts leave it: their bytes, and the table's
+    // size, offset bits and the slots its texts took (index, slot).
+    struct Start {
+        std::vector<uint8_t> bytes;
+        size_t tableSize = 0;
+        uint32_t offsetMask = 0;
+        std::vector<uint32_t> places;
+    };
+    struct StartView {
+        std::span<const uint8_t> bytes;
+        size_t tableSize = 0;
+        uint32_t offsetMask = 0;
+        std::span<const uint32_t> places;
+    };
+    // Empty when a text holds a 0 byte.
+    Start start() const;
+    // An empty pool takes a start as it was: the texts are found again
+    // without being hashed here (image/catalogue_image.h).
+    void takeStart(const StartView& start);
+
     // Where the pool lies in the image.
     void setBase(uint64_t base) { base_ = base; }
     uint64_t base() const { return base_; }

@@ -46,6 +46,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const size_t linkItems = context.tables().resources().items().size();
+    CatalogueRecordCode run;
+    computeCatalogueRecordCode(context, ends, run);
+    CatalogueHeap heap;
+    computeCatalogueHeap(context, heap);
 
     const std::string path = argv[1];
     const std::string temporary = path + ".tmp";
@@ -59,12 +63,28 @@ int main(int argc, char** argv) {
     writeNumbers(out, "uint8_t", "kTypeOperands", operands);
     writeNumbers(out, "uint32_t", "kTypeOperandEnds", ends);
     writeNumbers(out, "uint8_t", "kLinkRecords", links);
+    writeNumbers(out, "uint8_t", "kRecordCode", run.code);
+    writeNumbers(out, "uint32_t", "kRecordCodeEnds", run.ends);
+    writeNumbers(out, "uint32_t", "kResourceOffsets", run.resourceOffsets);
+    writeNumbers(out, "uint8_t", "kHeapEntries", heap.entries);
+    writeNumbers(out, "uint32_t", "kPoolOffsets", heap.poolOffsets);
+    writeNumbers(out, "uint8_t", "kPoolBytes", heap.pool.bytes);
+    writeNumbers(out, "uint32_t", "kPoolPlaces", heap.pool.places);
     std::fprintf(out, "\n}  // namespace\n\n");
     std::fprintf(out,
                  "CatalogueImage builtCatalogueImage() {\n"
-                 "    return CatalogueImage{{kTypeOperands, %zu}, {kTypeOperandEnds, %zu}, {kLinkRecords, %zu}, %zu};\n"
+                 "    return CatalogueImage{{kTypeOperands, %zu}, {kTypeOperandEnds, %zu}, {kLinkRecords, %zu}, %zu,\n"
+                 "                          {kRecordCode, %zu}, {kRecordCodeEnds, %zu}, {kResourceOffsets, %zu},\n"
+                 "                          %lluu, %lluu,\n"
+                 "                          {kHeapEntries, %zu}, {kPoolOffsets, %zu}, %zu, %lluu, %lluu,\n"
+                 "                          {{kPoolBytes, %zu}, %zu, %uu, {kPoolPlaces, %zu}}};\n"
                  "}\n",
-                 operands.size(), ends.size(), links.size(), linkItems);
+                 operands.size(), ends.size(), links.size(), linkItems, run.code.size(), run.ends.size(),
+                 run.resourceOffsets.size(), static_cast<unsigned long long>(run.runStart),
+                 static_cast<unsigned long long>(run.resourcesStart), heap.entries.size(), heap.poolOffsets.size(),
+                 heap.members, static_cast<unsigned long long>(heap.heapStart),
+                 static_cast<unsigned long long>(heap.poolBase), heap.pool.bytes.size(), heap.pool.tableSize,
+                 static_cast<unsigned>(heap.pool.offsetMask), heap.pool.places.size());
     const bool written = std::fclose(out) == 0;
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::perror(path.c_str());

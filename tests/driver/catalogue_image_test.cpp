@@ -87,6 +87,33 @@ TEST_F(CatalogueImageData, MatchesTheRecordsAsEncodedAtStart) {
     EXPECT_EQ(watch.linkRecords().data(), image.linkRecords.data());
     // Not the record watched at that place: encoded.
     EXPECT_TRUE(watch.typeOperand(1, *records()[0].as<cbircode>()).empty());
+
+    // The records' own code, each offset to its link name included.
+    CatalogueRecordCode run;
+    computeCatalogueRecordCode(context, ends, run);
+    ASSERT_EQ(run.ends.size(), ends.size());
+    EXPECT_EQ(run.code, std::vector<uint8_t>(image.recordCode.begin(), image.recordCode.end()));
+    EXPECT_EQ(run.ends, std::vector<uint32_t>(image.recordCodeEnds.begin(), image.recordCodeEnds.end()));
+    EXPECT_EQ(run.resourceOffsets, std::vector<uint32_t>(image.resourceOffsets.begin(), image.resourceOffsets.end()));
+    EXPECT_EQ(run.runStart, image.runStart);
+    EXPECT_EQ(run.resourcesStart, image.resourcesStart);
+    EXPECT_EQ(run.resourceOffsets.size(), ends.size());
+    EXPECT_TRUE(watch.codeStands());
+
+    // The constants that lead the heap, and the pool their names leave.
+    EXPECT_TRUE(watch.heapStands());
+    CatalogueHeap heap;
+    computeCatalogueHeap(context, heap);
+    ASSERT_GT(heap.members, 300u);
+    EXPECT_EQ(heap.members, image.heapMembers);
+    EXPECT_EQ(heap.entries, std::vector<uint8_t>(image.heapEntries.begin(), image.heapEntries.end()));
+    EXPECT_EQ(heap.poolOffsets, std::vector<uint32_t>(image.poolOffsets.begin(), image.poolOffsets.end()));
+    EXPECT_EQ(heap.heapStart, image.heapStart);
+    EXPECT_EQ(heap.poolBase, image.poolBase);
+    EXPECT_EQ(heap.pool.bytes, std::vector<uint8_t>(image.pool.bytes.begin(), image.pool.bytes.end()));
+    EXPECT_EQ(heap.pool.places, std::vector<uint32_t>(image.pool.places.begin(), image.pool.places.end()));
+    EXPECT_EQ(heap.pool.tableSize, image.pool.tableSize);
+    EXPECT_EQ(heap.pool.offsetMask, image.pool.offsetMask);
 }
 
 // A method written, or one whose parameter was written, is encoded again (a
@@ -120,11 +147,18 @@ TEST_F(CatalogueImageData, AWrittenRecordOrParameterIsEncodedAgain) {
         ASSERT_FALSE(watch.linkRecords().empty());
         items[items.size() / 2].as<cbircode>()->notePlaced();
         EXPECT_FALSE(watch.linkRecords().empty());
+        EXPECT_TRUE(watch.codeStands());
+        EXPECT_TRUE(watch.heapStands());
+        context.heap(model::ModelContext::kGlobals).members()[7].as<cbircode>()->noteWrite();
+        EXPECT_FALSE(watch.heapStands());
         items[items.size() / 2].as<cbircode>()->noteWrite();
         EXPECT_TRUE(watch.linkRecords().empty());
+        EXPECT_FALSE(watch.codeStands());
     }
     for (const qestl::SmartPtr& item : context.tables().resources().items())
         ASSERT_EQ(item.as<cbircode>()->kept, model::kNotKept);
+    for (const qestl::SmartPtr& constant : context.heap(model::ModelContext::kGlobals).members())
+        ASSERT_EQ(constant.as<cbircode>()->kept, model::kNotKept);
     for (size_t i = 0; i < builtCatalogueImage().typeOperandEnds.size(); ++i) {
         const auto* record = records()[i].as<cbircode>();
         ASSERT_EQ(record->kept, model::kNotKept) << "record " << i;
@@ -143,6 +177,7 @@ TEST_F(CatalogueImageData, NothingIsWatchedForASharedModuleOrKeptRecords) {
         const CatalogueWatch watch(context, builtCatalogueImage());
         EXPECT_EQ(watch.size(), 0u);
         EXPECT_TRUE(watch.linkRecords().empty());
+        EXPECT_FALSE(watch.heapStands());
     }
     EXPECT_EQ(records()[0].as<cbircode>()->kept, model::kKeptLent);
     records()[0].as<cbircode>()->kept = model::kNotKept;

@@ -47,6 +47,25 @@ TEST(NameStringPool, EachTextOnceThroughEveryGrowth) {
     EXPECT_EQ(pool.offsetOf("c"), c);
 }
 
+// A pool that takes another's start finds its texts without hashing them,
+// and goes on as that pool would: through its next growth, and a text with a
+// NUL refuses to be a start.
+TEST(NameStringPool, AStartTakenGoesOnAsThePoolItCameFrom) {
+    model::NameStringPool first, second;
+    for (int i = 0; i < 3000; ++i) first.offsetOf("name" + std::to_string(i));
+    const model::NameStringPool::Start start = first.start();
+    second.setBase(77);
+    second.takeStart({start.bytes, start.tableSize, start.offsetMask, start.places});
+    EXPECT_EQ(second.base(), 77u);
+    for (int i = 0; i < 9000; ++i) {
+        const std::string text = "name" + std::to_string((i * 7) % 9000);
+        ASSERT_EQ(second.offsetOf(text), first.offsetOf(text)) << text;
+    }
+    EXPECT_EQ(second.bytes().size(), first.bytes().size());
+    first.offsetOf(std::string_view("a\0b", 3));
+    EXPECT_TRUE(first.start().bytes.empty());
+}
+
 TEST(TextMap, TheFirstValueStaysThroughEveryGrowth) {
     qestl::TextMap<int> map;
     EXPECT_EQ(map.find("a"), nullptr);
