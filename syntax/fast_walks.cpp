@@ -227,12 +227,6 @@ int qeLexSyntax::recordWalk(uint32_t ruleId, int start, uint32_t startKind, uint
     return end;
 }
 
-void qeLexSyntax::noteScan(uint32_t offset, uint32_t kind) {
-    tokens_.push_back({offset, kind});
-    ++scans_;
-    if (scans_ - recordings_.front().firstScan > recordings_.front().scanLimit) dropHopelessRecordings();
-}
-
 // A walk that has read more new tokens than the window holds can never be
 // replayed: a replay follows its key through the window. Such walks (the
 // outermost ones, as they began first) are no longer written down, and what

@@ -98,6 +98,20 @@ bool qeLexSyntax::skipWhitespace() {
     return true;
 }
 
+namespace {
+
+// The kinds whose text may hold a line feed, as bits of two words: the
+// others end on the line they begin.
+constexpr uint64_t kLineFeedKinds[2] = {uint64_t{1} << TokenKind::Whitespace,
+                                        (uint64_t{1} << (TokenKind::Comment - 64)) |
+                                            (uint64_t{1} << (TokenKind::String - 64)) |
+                                            (uint64_t{1} << (TokenKind::Char - 64))};
+static_assert(TokenKind::Whitespace < 64 && TokenKind::Comment >= 64 && TokenKind::Last < 128);
+
+bool mayHoldLineFeed(TokenCode kind) { return kind < 128 && ((kLineFeedKinds[kind >> 6] >> (kind & 63)) & 1) != 0; }
+
+}  // namespace
+
 // Inlined into fillSlot, which reads nearly every token.
 [[gnu::always_inline]] inline TokenRecord* qeLexSyntax::readToken() {
     if (!input_ || !listener_) return nullptr;
@@ -135,37 +149,36 @@ bool qeLexSyntax::skipWhitespace() {
     TokenRecord* record = listener_->newTokenRecord();
     const uint32_t startOffset = static_cast<uint32_t>(input_->offset);
     const uint32_t startLine = input_->line, startColumn = input_->column;
-    // Only these kinds can hold a line feed; the others end on their line.
-    if (kind == TokenKind::String || kind == TokenKind::Char || kind == TokenKind::Comment ||
-        kind == TokenKind::Whitespace)
-        input_->advance(length);
-    else
-        input_->advanceInLine(length);
+    if (mayHoldLineFeed(kind)) input_->advance(length);
+    else input_->advanceInLine(length);
     record->renew(input_, startOffset, static_cast<uint32_t>(length), input_->fileIndex, startLine, startColumn,
                   input_->line, input_->column, kind, doc);
-    if (input_->positionHook) {
-        const uint32_t fileIndex = record->fileIndex;
-        record->input = input_->positionHook(fileIndex, record->startOffset, &record->fileIndex, &record->startOffset,
-                                             &record->startLine, &record->startColumn, record->input);
-        // The end maps through the token's last byte, so that a position past
-        // a piece of generated text still names the page the token came from.
-        if (length > 0) {
-            const char* last = input_->text + input_->offset - 1;
-            uint32_t lastOffset = static_cast<uint32_t>(input_->offset - 1);
-            uint32_t endFile = fileIndex, line = record->endLine, column = record->endColumn - 1;
-            if (*last == '\n') {  // where the line the byte ends began is counted again
-                line = startLine;
-                column = startColumn;
-                advancePosition(last - (length - 1), static_cast<size_t>(length - 1), line, column);
-            }
-            input_->positionHook(fileIndex, lastOffset, &endFile, &lastOffset, &line, &column, record->input);
-            advancePosition(last, 1, line, column);
-            record->endLine = line;
-            record->endColumn = column;
-        }
-    }
+    if (input_->positionHook) mapPosition(*record, length, startLine, startColumn);
     if (!recordings_.empty()) noteScan(record->startOffset, kind);
     return record;
+}
+
+// The record's position mapped back through the input's hook, out of the
+// way of reading plain text.
+void qeLexSyntax::mapPosition(TokenRecord& record, int32_t length, uint32_t startLine, uint32_t startColumn) {
+    const uint32_t fileIndex = record.fileIndex;
+    record.input = input_->positionHook(fileIndex, record.startOffset, &record.fileIndex, &record.startOffset,
+                                        &record.startLine, &record.startColumn, record.input);
+    // The end maps through the token's last byte, so that a position past
+    // a piece of generated text still names the page the token came from.
+    if (length <= 0) return;
+    const char* last = input_->text + input_->offset - 1;
+    uint32_t lastOffset = static_cast<uint32_t>(input_->offset - 1);
+    uint32_t endFile = fileIndex, line = record.endLine, column = record.endColumn - 1;
+    if (*last == '\n') {  // where the line the byte ends began is counted again
+        line = startLine;
+        column = startColumn;
+        advancePosition(last - (length - 1), static_cast<size_t>(length - 1), line, column);
+    }
+    input_->positionHook(fileIndex, lastOffset, &endFile, &lastOffset, &line, &column, record.input);
+    advancePosition(last, 1, line, column);
+    record.endLine = line;
+    record.endColumn = column;
 }
 
 TokenRecord* qeLexSyntax::nextToken() { return readToken(); }

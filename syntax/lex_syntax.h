@@ -288,7 +288,12 @@ private:
     int replayWalk(WalkCache::Walk& walk, int start, uint32_t& changed);
     void replayRuns(WalkCache::Walk& walk, int start);
     void keepWalk(const Recording& recording, int end, uint32_t changed);
-    void noteScan(uint32_t offset, uint32_t kind);
+    // Every token read while walks are written down.
+    void noteScan(uint32_t offset, uint32_t kind) {
+        tokens_.push_back({offset, kind});
+        ++scans_;
+        if (scans_ - recordings_.front().firstScan > recordings_.front().scanLimit) dropHopelessRecordings();
+    }
     uint32_t aheadKind(const TokenRecord& record);
     void dropHopelessRecordings();
     bool startIsClean(uint32_t ruleId, const TokenRecord& record) const;
@@ -301,8 +306,12 @@ private:
         ++counts_.leading;
         return true;
     }
-    TokenRecord* fillSlot(int index);
+    // Not split into a test inlined apart and a body: each token read would
+    // cost two calls.
+    [[gnu::noinline]] TokenRecord* fillSlot(int index);
     TokenRecord* readToken();
+    [[gnu::cold, gnu::noinline]] void mapPosition(TokenRecord& record, int32_t length, uint32_t startLine,
+                                                  uint32_t startColumn);
     // Moves the input past the whitespace at its offset; true when there was any.
     bool skipWhitespace();
     // A match the listener is not told of (see passThroughRules,

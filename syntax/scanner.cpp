@@ -1,5 +1,6 @@
 #include "syntax/scanner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -49,6 +50,31 @@ int32_t finishFloat(const char* text, int32_t length, int32_t start, int32_t at,
     return at - start;
 }
 
+// The float literal at the offset whose leading decimal digits, `digits` of
+// them (0: none), are counted already: a number is read once.
+int32_t floatAfterDigits(const char* text, int32_t length, int32_t offset, int32_t digits) {
+    // D "." D? E? suffix?
+    if (digits > 0 && byteIs(text, length, offset + digits, '.')) {
+        int32_t at = offset + digits + 1;
+        int32_t fraction = scanDecimalDigits(text, length, at);
+        if (fraction > 0) at += fraction;
+        return finishFloat(text, length, offset, at, false, false);
+    }
+    // "." D E? suffix?
+    const bool dot = digits == 0 && byteIs(text, length, offset, '.');
+    if (dot) {
+        int32_t fraction = scanDecimalDigits(text, length, offset + 1);
+        if (fraction > 0) return finishFloat(text, length, offset, offset + 1 + fraction, false, false);
+    }
+    // "."? D E suffix?, then "."? D E? suffix (required)
+    const int32_t at = offset + (dot ? 1 : 0);
+    const int32_t body = dot ? scanDecimalDigits(text, length, at) : digits;
+    if (body <= 0) return -1;
+    int32_t withExponent = finishFloat(text, length, offset, at + body, true, false);
+    if (withExponent > 0) return withExponent;
+    return finishFloat(text, length, offset, at + body, false, true);
+}
+
 int32_t scanQuoted(const char* text, int32_t length, int32_t offset, char quote) {
     if (!byteIs(text, length, offset, quote)) return -1;
     int32_t at = offset + 1;
@@ -67,7 +93,8 @@ int32_t scanQuoted(const char* text, int32_t length, int32_t offset, char quote)
 
 // A table of fixed tokens grouped by first byte, each with its length, in
 // the table's order within a group: a token is looked for only among those
-// that begin with the byte at the offset.
+// that begin with the byte at the offset. Built by the compiler from the
+// token tables: a start builds nothing, and a look-up tests no guard.
 struct FirstByteIndex {
     struct Entry {
         const char* text;
@@ -89,15 +116,13 @@ struct FirstByteIndex {
     TokenCode single[256];
     char seconds[256][kSeconds];
 
-    // Placed by counting first bytes, not by a pass over the table per
-    // byte: built at every start, that was a tenth of parsing a small file.
-    FirstByteIndex(const FixedToken* table, unsigned tableCount)
+    constexpr FirstByteIndex(const FixedToken* table, unsigned tableCount)
         : entries{}, begin{}, alone{}, sizes{}, single{}, seconds{} {
         unsigned counts[256] = {};
         unsigned taken = 0;
         for (unsigned i = 0; i < tableCount && taken < 64; ++i, ++taken)
             ++counts[static_cast<unsigned char>(table[i].text[0])];
-        unsigned next[256];
+        unsigned next[256] = {};
         unsigned count = 0;
         for (unsigned byte = 0; byte < 256; ++byte) {
             begin[byte] = static_cast<uint8_t>(count);
@@ -107,7 +132,8 @@ struct FirstByteIndex {
         begin[256] = static_cast<uint8_t>(count);
         for (unsigned i = 0; i < taken; ++i) {
             const FixedToken& token = table[i];
-            const int32_t size = static_cast<int32_t>(std::strlen(token.text));
+            int32_t size = 0;
+            while (token.text[size] != '\0') ++size;
             entries[next[static_cast<unsigned char>(token.text[0])]++] = {token.text, size, token.kind};
             if (size < 64) sizes[static_cast<unsigned char>(token.text[0])] |= uint64_t{1} << size;
         }
@@ -133,41 +159,32 @@ struct FirstByteIndex {
     }
 };
 
+constexpr FirstByteIndex kKeywords(kKeywordTable, kKeywordCount);
+constexpr FirstByteIndex kPunctuation(kPunctuationTable, kPunctuationCount);
+
+// The keyword that is the whole word of `word` bytes at the offset, or 0.
 // A keyword must be followed by a byte that cannot continue a word, and every
 // keyword byte after the first continues one, so at most one keyword can
 // match at an offset: the whole word at the offset must be the keyword, and
-// the order in which the group is tried cannot change the answer. The word's
-// length is left in *word either way, so that a word that is no keyword is
-// not scanned twice.
-int32_t scanKeyword(const char* text, int32_t length, int32_t offset, TokenCode* kind, int32_t* word) {
-    static const FirstByteIndex index(kKeywordTable, kKeywordCount);
-    unsigned char first = static_cast<unsigned char>(text[offset]);
-    unsigned from = index.begin[first];
-    unsigned to = index.begin[first + 1];
-    *word = 1 + scanIdentifierTail(text, length, offset + 1);
-    if (*word < 64 && ((index.sizes[first] >> *word) & 1) == 0) return -1;
-    for (unsigned i = from; i < to; ++i) {
-        const FirstByteIndex::Entry& keyword = index.entries[i];
-        if (keyword.size != *word) continue;
+// the order in which the group is tried cannot change the answer.
+TokenCode keywordOfWord(const char* text, int32_t offset, int32_t word) {
+    const unsigned char first = static_cast<unsigned char>(text[offset]);
+    if (word < 64 && ((kKeywords.sizes[first] >> word) & 1) == 0) return 0;
+    for (unsigned i = kKeywords.begin[first]; i < kKeywords.begin[first + 1]; ++i) {
+        const FirstByteIndex::Entry& keyword = kKeywords.entries[i];
+        if (keyword.size != word) continue;
         int32_t at = 1;  // the first byte chose the group
-        while (at < *word && text[offset + at] == keyword.text[at]) ++at;
-        if (at < *word) continue;
-        *kind = keyword.kind;
-        return *word;
+        while (at < word && text[offset + at] == keyword.text[at]) ++at;
+        if (at == word) return keyword.kind;
     }
-    return -1;
+    return 0;
 }
 
 // The first punctuation token of the table that stands at the offset; the
 // table lists the longer tokens of a family first. Tokens are at most three
 // bytes and their first byte is known to match: the rest is compared in place.
-const FirstByteIndex& punctuationIndex() {
-    static const FirstByteIndex index(kPunctuationTable, kPunctuationCount);
-    return index;
-}
-
 int32_t scanPunctuation(const char* text, int32_t length, int32_t offset, TokenCode* kind) {
-    const FirstByteIndex& index = punctuationIndex();
+    const FirstByteIndex& index = kPunctuation;
     if (offset >= length) return -1;
     unsigned char first = static_cast<unsigned char>(text[offset]);
     // An operator followed by a byte none of its longer forms goes on with
@@ -193,6 +210,31 @@ int32_t scanPunctuation(const char* text, int32_t length, int32_t offset, TokenC
     }
     return -1;
 }
+
+// What the byte at an offset may begin, tried in the order of the kinds'
+// priority among those it allows: a letter starts a keyword or a word, a
+// digit a number, a bracket or a separator is its token at once, and so on.
+enum class Lead : uint8_t { Other, Blank, Word, Digit, Alone, Dot, At, Slash };
+struct Leads {
+    Lead lead[256] = {};
+    // The kind of a byte that is a token of its own whatever follows it.
+    TokenCode alone[256] = {};
+    constexpr Leads() {
+        for (int c = 0; c < 256; ++c) {
+            if (c >= 0x01 && c <= 0x20) lead[c] = Lead::Blank;
+            else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') lead[c] = Lead::Word;
+            else if (c >= '0' && c <= '9') lead[c] = Lead::Digit;
+            else if (kPunctuation.alone[c] != 0) lead[c] = Lead::Alone, alone[c] = kPunctuation.alone[c];
+        }
+        lead[':'] = lead['?'] = Lead::Alone;
+        alone[':'] = TokenKind::Colon;
+        alone['?'] = TokenKind::Question;
+        lead['.'] = Lead::Dot;
+        lead['@'] = Lead::At;
+        lead['/'] = Lead::Slash;
+    }
+};
+constexpr Leads kLeads;
 
 }  // namespace
 
@@ -232,27 +274,7 @@ int32_t scanIdentifier(const char* text, int32_t length, int32_t offset) {
 
 int32_t scanFloatLiteral(const char* text, int32_t length, int32_t offset) {
     if (offset >= length) return -1;
-    // D "." D? E? suffix?
-    int32_t digits = scanDecimalDigits(text, length, offset);
-    if (digits > 0 && byteIs(text, length, offset + digits, '.')) {
-        int32_t at = offset + digits + 1;
-        int32_t fraction = scanDecimalDigits(text, length, at);
-        if (fraction > 0) at += fraction;
-        return finishFloat(text, length, offset, at, false, false);
-    }
-    // "." D E? suffix?
-    bool dot = byteIs(text, length, offset, '.');
-    if (dot) {
-        int32_t fraction = scanDecimalDigits(text, length, offset + 1);
-        if (fraction > 0) return finishFloat(text, length, offset, offset + 1 + fraction, false, false);
-    }
-    // "."? D E suffix?, then "."? D E? suffix (required)
-    int32_t at = offset + (dot ? 1 : 0);
-    int32_t body = scanDecimalDigits(text, length, at);
-    if (body < 0) return -1;
-    int32_t withExponent = finishFloat(text, length, offset, at + body, true, false);
-    if (withExponent > 0) return withExponent;
-    return finishFloat(text, length, offset, at + body, false, true);
+    return floatAfterDigits(text, length, offset, std::max(scanDecimalDigits(text, length, offset), 0));
 }
 
 int32_t scanComment(const char* text, int32_t length, int32_t offset) {
@@ -292,6 +314,8 @@ int32_t scanCharLiteral(const char* text, int32_t length, int32_t offset) {
 
 namespace {
 
+// A number at a digit: its digits are read once, and the byte behind them
+// tells a float, a long or a plain integer apart.
 int32_t scanNumber(const char* text, int32_t length, int32_t offset, TokenCode* kind) {
     if (startsWith(text, length, offset, "0x", 2)) {
         int32_t size = scanHexDigits(text, length, offset + 2);
@@ -302,21 +326,21 @@ int32_t scanNumber(const char* text, int32_t length, int32_t offset, TokenCode* 
             return size;
         }
     }
-    int32_t size = scanFloatLiteral(text, length, offset);
-    if (size > 0) {
-        *kind = TokenKind::Float;
-        return size;
-    }
-    size = scanDecimalDigits(text, length, offset);
-    if (size > 0) {
-        if (byteIsEither(text, length, offset + size, 'l', 'L')) {
-            *kind = TokenKind::LongInteger;
-            return size + 1;
+    const int32_t digits = scanDecimalDigits(text, length, offset);
+    const char after = offset + digits < length ? text[offset + digits] : '\0';
+    if (after == '.' || after == 'e' || after == 'E' || after == 'f' || after == 'F') {
+        const int32_t size = floatAfterDigits(text, length, offset, digits);
+        if (size > 0) {
+            *kind = TokenKind::Float;
+            return size;
         }
-        *kind = TokenKind::Integer;
-        return size;
     }
-    return -1;
+    if (after == 'l' || after == 'L') {
+        *kind = TokenKind::LongInteger;
+        return digits + 1;
+    }
+    *kind = TokenKind::Integer;
+    return digits;
 }
 
 // Fixed tokens, then strings and characters: what is left once the first
@@ -339,45 +363,36 @@ int32_t scanSymbol(const char* text, int32_t length, int32_t offset, TokenCode* 
 
 }  // namespace
 
-// The kinds are tried in their order of priority, but only those that can
-// begin with the byte at the offset: a letter starts a keyword or a word, a
-// digit a number, and so on.
 int32_t scanTokenAt(const char* text, int32_t length, int32_t offset, TokenCode* kind) {
     if (offset >= length) return 0;
-    unsigned char c = static_cast<unsigned char>(text[offset]);
-    if (c >= 0x01 && c <= 0x20) {
-        *kind = TokenKind::Whitespace;
-        return scanWhitespace(text, length, offset);
-    }
-    if (isLetter(static_cast<char>(c)) || c == '_') {
-        int32_t word = 0;
-        int32_t size = scanKeyword(text, length, offset, kind, &word);
-        if (size > 0) return size;
-        *kind = TokenKind::Identifier;
+    const unsigned char c = static_cast<unsigned char>(text[offset]);
+    switch (kLeads.lead[c]) {
+    case Lead::Word: {
+        const int32_t word = 1 + scanIdentifierTail(text, length, offset + 1);
+        const TokenCode keyword = keywordOfWord(text, offset, word);
+        *kind = keyword != 0 ? keyword : TokenCode{TokenKind::Identifier};
         return word;
     }
-    if (isDigit(static_cast<char>(c))) return scanNumber(text, length, offset, kind);
-    switch (c) {
-    case '.': {
-        int32_t size = scanFloatLiteral(text, length, offset);
+    case Lead::Alone: *kind = kLeads.alone[c]; return 1;
+    case Lead::Blank: *kind = TokenKind::Whitespace; return scanWhitespace(text, length, offset);
+    case Lead::Digit: return scanNumber(text, length, offset, kind);
+    case Lead::Dot: {
+        int32_t size = floatAfterDigits(text, length, offset, 0);
         if (size > 0) {
             *kind = TokenKind::Float;
             return size;
         }
         return scanSymbol(text, length, offset, kind);
     }
-    case '@': {
-        int32_t word = 0;
-        int32_t size = scanKeyword(text, length, offset, kind, &word);
-        return size > 0 ? size : scanSymbol(text, length, offset, kind);
+    case Lead::At: {
+        const int32_t word = 1 + scanIdentifierTail(text, length, offset + 1);
+        if (const TokenCode keyword = keywordOfWord(text, offset, word)) {
+            *kind = keyword;
+            return word;
+        }
+        return scanSymbol(text, length, offset, kind);
     }
-    case ':':
-        *kind = TokenKind::Colon;
-        return 1;
-    case '?':
-        *kind = TokenKind::Question;
-        return 1;
-    case '/': {
+    case Lead::Slash: {
         int32_t size = scanComment(text, length, offset);
         if (size > 0) {
             *kind = TokenKind::Comment;
@@ -385,15 +400,9 @@ int32_t scanTokenAt(const char* text, int32_t length, int32_t offset, TokenCode*
         }
         return scanSymbol(text, length, offset, kind);
     }
-    default:
-        // Most punctuation is a bracket or a separator: no other token
-        // begins with its byte.
-        if (const TokenCode alone = punctuationIndex().alone[c]) {
-            *kind = alone;
-            return 1;
-        }
-        return scanSymbol(text, length, offset, kind);
+    case Lead::Other: break;
     }
+    return scanSymbol(text, length, offset, kind);
 }
 
 }  // namespace scanner

@@ -95,3 +95,15 @@ TEST(ScannerDispatch, RandomTextsAsInPriorityOrder) {
         if (HasFatalFailure()) return;
     }
 }
+
+// A number's digits are read once and the byte behind them decides its kind:
+// every such byte, and what may follow it, as in priority order.
+TEST(ScannerDispatch, NumbersAsInPriorityOrder) {
+    for (const char* number : {"0", "7", "12", "0x1f", "0x"}) {
+        for (const char* after : {"", " ", ".", ".5", "..", "...", "e", "e+", "e5", "E-2f", "f", "F", "l", "L", "x",
+                                  "_", ".e1", ".f", "e-x"}) {
+            expectSameTokens(std::string(number) + after);
+            expectSameTokens("." + std::string(number) + after);
+        }
+    }
+}
