@@ -32,6 +32,7 @@ size_t ClassMissCache::slotOf(const IRObject& scope, size_t hash) {
 
 bool ClassMissCache::offersNothing(const ModelContext& context, const IRObject& scope, const qestl::HashedText& name,
                                    uint32_t flags) const {
+    if (slots_ == nullptr) return false;
     const Slot& slot = slots_[slotOf(scope, name.hash)];
     if (slot.scope != &scope || slot.hash != name.hash || slot.flags != flags ||
         !qestl::sameText(std::string_view(slot.text, slot.size), name.text))
@@ -48,6 +49,7 @@ void ClassMissCache::noteNothing(const ModelContext& context, const IRObject& sc
         return;
     const size_t stamp = stampOf(context, scope);
     if (stamp == kNotKept) return;
+    if (slots_ == nullptr) slots_.reset(new Slot[kSlots]());
     Slot& slot = slots_[slotOf(scope, name.hash)];
     slot.scope = &scope;
     slot.stamp = stamp;

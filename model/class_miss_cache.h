@@ -14,13 +14,14 @@
 //
 // A slot a question, overwritten by the next that falls on it: the names of
 // one body are asked many times over while it is compiled, and a miss is a
-// question asked in full. The slot depends on where the class lies, which
-// decides nothing but the time taken.
+// question asked in full. The slots are made at the first answer kept (a
+// program that never asks makes none). The slot depends on where the class
+// lies, which decides nothing but the time taken.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "foundation/text_map.h"
@@ -40,23 +41,24 @@ public:
     void noteNothing(const ModelContext& context, const IRObject& scope, const qestl::HashedText& name, uint32_t flags);
 
 private:
-    static constexpr size_t kSlots = 1024;
+    static constexpr size_t kSlots = 64;
     // Longer names are asked in full each time.
     static constexpr size_t kLongestName = 22;
+    // Made zeroed, all at once: an empty slot names no class.
     struct Slot {
-        const IRObject* scope = nullptr;
-        size_t stamp = 0;
-        size_t hash = 0;
-        uint32_t flags = 0;
-        uint8_t size = 0;
-        char text[kLongestName] = {};
+        const IRObject* scope;
+        size_t stamp;
+        size_t hash;
+        uint32_t flags;
+        uint8_t size;
+        char text[kLongestName];
     };
     // The member count of a class's tables, while nothing else may make it
     // offer a name; kNotKept else.
     static constexpr size_t kNotKept = SIZE_MAX;
     static size_t stampOf(const ModelContext& context, const IRObject& scope);
     static size_t slotOf(const IRObject& scope, size_t hash);
-    std::array<Slot, kSlots> slots_{};
+    std::unique_ptr<Slot[]> slots_;
 };
 
 }  // namespace model
