@@ -57,7 +57,14 @@ SmartPtr makeConstant(std::string_view name, const SmartPtr& type, const Operand
                 // own class.
                 lookup.addResult(model::enclosingInstance(*object, 0));
             }
-            object->bindIntrinsicMember(context, name, record->mode);
+            // Once a nearer scope found the name, the class around the code
+            // mostly adds nothing (model/class_miss_cache.h).
+            const size_t found = lookup.candidates().size();
+            if (found == 0 || !lookup.classMisses().offersNothing(context, *object, name, record->mode)) {
+                object->bindIntrinsicMember(context, name, record->mode);
+                if (found != 0 && lookup.candidates().size() == found)
+                    lookup.classMisses().noteNothing(context, *object, name, record->mode);
+            }
         }
     }
     const size_t beforeHeaps = lookup.candidates().size();

@@ -17,6 +17,7 @@
 #include "codegen/stored_name_hashes.h"
 #include "foundation/rbtree.h"
 #include "foundation/smart_ptr.h"
+#include "model/class_miss_cache.h"
 #include "model/container.h"
 #include "model/ir_result.h"
 
@@ -207,6 +208,8 @@ public:
     void setHashedAhead(const qestl::HashedText* name) { hashedAhead_ = name; }
     // The names of nodes, as they were hashed and numbered the last time.
     StoredNameHashes& storedNames() { return storedNames_; }
+    // The names the class around the code offered nothing for.
+    model::ClassMissCache& classMisses() { return classMisses_; }
 
 private:
     friend class FlagGuard;
@@ -240,6 +243,7 @@ private:
     uint8_t valueContext_ = 0;
     const qestl::HashedText* hashedAhead_ = nullptr;
     StoredNameHashes storedNames_;
+    model::ClassMissCache classMisses_;
     model::Container globalTemplates_{model::kStaticMethods};
     std::map<std::string, PackageRef, ByLengthThenBytes> referencedPackages_;
     std::map<std::string, qestl::SmartPtr, ByLengthThenBytes> packages_;

@@ -61,69 +61,54 @@ private:
 
 }  // namespace
 
-bool PackedCode::packable(cbircode& record, uint32_t holders) {
+uint8_t* PackedCode::packIfPackable(cbircode& record, uint32_t holders, uint8_t* at, Position& last, size_t& named) {
     if (!isPlainInstruction(record) || record.referenceCount() != holders || record.kept != kNotKept ||
         record.imported != 0 || record.operandCount > kMaxOperands || record.sourceNode.holdsNode())
-        return false;
-    const uint32_t count = record.operandCount;
-    const Operand* const slots = record.operands.sideBySide(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const Operand& operand = slots != nullptr ? slots[i] : std::as_const(record.operands)[i];
-        if (operand.kind == kPendingLabel || operand.kind == kNamedOperand) return false;
-        if (!operand.target) {
-            // What resolution would report stays a record.
-            if (operand.kind == kObjectReference) return false;
-            continue;
-        }
-        // An operand naming a record is taken from its slot; one that may
-        // stay the target resolves otherwise.
-        if (slots == nullptr || (i == 0 && record.keepFirstOperand != 0)) return false;
-    }
-    return true;
-}
-
-size_t PackedCode::namedOperands(cbircode& record) {
-    const Operand* const slots = record.operands.sideBySide(record.operandCount);
-    size_t named = 0;
-    for (uint32_t i = 0; slots != nullptr && i < record.operandCount; ++i) named += slots[i].target ? 1 : 0;
-    return named;
-}
-
-bool PackedCode::staysInside(const cbircode& record) {
-    return isPlainInstruction(record) && record.kept == kNotKept && record.imported == 0 &&
-           record.operandCount <= kMaxOperands;
-}
-
-uint8_t* PackedCode::pack(cbircode& record, uint8_t* at, Position& last) {
+        return nullptr;
     const uint32_t operands = record.operandCount;
     uint8_t* const entry = at++;
     *entry = static_cast<uint8_t>(operands);
+    Position now = last;
     if (const SourcePlace& place = record.sourceNode) {
         *entry |= kHasPlace;
         const uint32_t file = place.fileIndex(), line = place.line(), column = place.column();
-        if (!last.any || file != last.file || line != last.line || column != last.column) {
+        if (!now.any || file != now.file || line != now.line || column != now.column) {
             *entry |= kNewPlace;
             at = putVarint(at, file);
-            at = putVarint(at, zigzag(int64_t{line} - int64_t{last.line}));
+            at = putVarint(at, zigzag(int64_t{line} - int64_t{now.line}));
             at = putVarint(at, column);
-            last = Position{file, line, column, true};
+            now = Position{file, line, column, true};
         }
     }
     at = putVarint(at, record.opcode);
     // What resolving and encoding a plain record write for an operand that
     // names nothing: it stands for itself.
     const Operand* const slots = record.operands.sideBySide(operands);
+    named = 0;
     for (uint32_t k = 0; k < operands; ++k) {
         const Operand& operand = slots != nullptr ? slots[k] : std::as_const(record.operands)[k];
+        if (operand.kind == kPendingLabel || operand.kind == kNamedOperand) return nullptr;
         if (operand.target) {
+            // An operand naming a record is taken from its slot; one that
+            // may stay the target resolves otherwise.
+            if (slots == nullptr || (k == 0 && record.keepFirstOperand != 0)) return nullptr;
+            ++named;
             *at++ = kNamedOperand;
             continue;
         }
+        // What resolution would report stays a record.
+        if (operand.kind == kObjectReference) return nullptr;
         *at++ = operand.kind;
         *at++ = operand.dataType;
         at = putVarint(at, zigzag(operand.value));
     }
+    last = now;
     return at;
+}
+
+bool PackedCode::staysInside(const cbircode& record) {
+    return isPlainInstruction(record) && record.kept == kNotKept && record.imported == 0 &&
+           record.operandCount <= kMaxOperands;
 }
 
 PackedCode::PackedCode(const qestl::SmartPtr& ownerRef, const Stretch& stretch)
@@ -319,13 +304,16 @@ void packCompiledCode(qestl::SmartPtrVector& code) {
             // Only a record held elsewhere may be named.
             const std::span<Reference> naming = record.referenceCount() > 1 ? references.to(record)
                                                                             : std::span<Reference>();
-            if (PackedCode::packable(record, 1 + static_cast<uint32_t>(naming.size())) &&
-                (naming.empty() || mayBeNamedWithin(record))) {
-                const size_t names = PackedCode::namedOperands(record);
-                if (PackedCode::besideBytes(stretch.innerCount, stretch.namedCount + names) > kMostBesideBytes) break;
-                const PackedCode::Position before = last;
-                const size_t length = static_cast<size_t>(PackedCode::pack(record, at, last) - at);
-                if (stretch.bytes + length > kMostPackedBytes) {
+            const PackedCode::Position before = last;
+            size_t names = 0;
+            uint8_t* const packedEnd = naming.empty() || mayBeNamedWithin(record)
+                                           ? PackedCode::packIfPackable(
+                                                 record, 1 + static_cast<uint32_t>(naming.size()), at, last, names)
+                                           : nullptr;
+            if (packedEnd != nullptr) {
+                const size_t length = static_cast<size_t>(packedEnd - at);
+                if (PackedCode::besideBytes(stretch.innerCount, stretch.namedCount + names) > kMostBesideBytes ||
+                    stretch.bytes + length > kMostPackedBytes) {
                     last = before;
                     break;
                 }

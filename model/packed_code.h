@@ -142,17 +142,16 @@ public:
     // alone (or by `holders` in all), lent by no one, whose source is a
     // position, whose operands are bound and either name nothing or name a
     // record as any operand of its record would (one that may stay a
-    // target is not packed).
-    static bool packable(cbircode& record, uint32_t holders = 1);
-    // How many of a packable record's operands name a record.
-    static size_t namedOperands(cbircode& record);
+    // target is not packed); packed at `at` (room for kMostBytes) if so,
+    // given the position of the one packed before it. Gives the end of what
+    // was written, `named` the number of operands naming a record (left
+    // where they are: the stretch takes them), `last` its position; null,
+    // `last` unchanged, when the record may not be packed. One walk over the
+    // operands does both (1M varied lines: some 7M records asked).
+    static uint8_t* packIfPackable(cbircode& record, uint32_t holders, uint8_t* at, Position& last, size_t& named);
     // Whether a record that may not be packed may stay a record inside a
     // stretch: a plain instruction lent by no one, whose length is its own.
     static bool staysInside(const cbircode& record);
-    // Packs a packable record at `at` (room for kMostBytes), given the
-    // position of the one packed before it; the end of what was written. An
-    // operand that names a record is left where it is: the stretch takes it.
-    static uint8_t* pack(cbircode& record, uint8_t* at, Position& last);
     // The most one instruction takes packed: its entry, a position, its
     // opcode and ten operands.
     static constexpr size_t kMostBytes = 1 + 3 * 10 + 3 + kMaxOperands * (2 + 10);

@@ -351,6 +351,29 @@ TEST(NameLookup, KeywordConstantsAndEveryScopeInOrder) {
     context.lookup().localScopes().clear();
 }
 
+// A class that offered nothing for a local's name is asked again once its
+// tables change.
+TEST(NameLookup, TheClassAroundIsAskedAgainOnceItsTablesChange) {
+    CompileContext context;
+    SmartPtr box = model::makeClass("Box", context.builtins().classType);
+    context.lookup().scopes().pushObjectScope(box);
+    context.setCompileMode(kDeclareLocal);
+    SmartPtr local = model::makeObject("size", model::kKindVariable, SmartPtr(), 0);
+    context.lookup().scopes().declareObject("size", local, false);
+    const auto candidates = [&] {
+        context.lookupName("size", model::NodeHandle());
+        std::vector<SmartPtr> found;
+        for (const model::IRResult& candidate : context.lookup().candidates()) found.push_back(candidate.object);
+        return found;
+    };
+    EXPECT_EQ(candidates(), std::vector<SmartPtr>{local});
+    EXPECT_EQ(candidates(), std::vector<SmartPtr>{local});
+    context.setCompileMode(kDeclareMember);
+    SmartPtr field = model::makeObject("size", model::kKindVariable, SmartPtr(), 0);
+    context.lookup().scopes().declareObject("size", field, true);
+    EXPECT_EQ(candidates(), (std::vector<SmartPtr>{local, field}));
+}
+
 TEST(Resources, TranslationTable) {
     const char* text = "{\"1033\":\"hello\",\"2052\":\"你好\"}";
     JsonNode* document = parseJsonText(text);
