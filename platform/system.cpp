@@ -84,7 +84,7 @@ namespace {
 constexpr size_t kStartupHeapBytes = size_t{384} << 10;
 // How far into the C heap a small program's blocks lie, sparsely written
 // (hello world: four and a half MiB, some 140 pages of them written).
-constexpr size_t kSmallHeapBytes = size_t{6} << 20;
+constexpr size_t kSmallHeapBytes = size_t{12} << 20;
 constexpr uintptr_t kHugePageBytes = uintptr_t{2} << 20;
 
 // The first pages of the C heap's free top, made in one call: a compile's

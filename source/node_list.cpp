@@ -48,13 +48,17 @@ constexpr size_t kMainHeadBytes = 2 * sizeof(void*);
 
 // A bodies' chunk is mapped on its own rather than taken from malloc: one
 // given back returns its pages at once, where malloc would keep them idle in
-// its heap. Its chunks are cut in turn from regions of a huge page, mapped
-// with the advice to back them so: on a virtual machine each fresh small
-// page costs its first write a trip to the host (1M varied lines: some
-// 20,000 of them in these chunks). A chunk given back splits its huge page.
+// its heap. Its chunks are cut in turn from regions of a huge page's size.
+// Past a small program's regions, they are mapped with the advice to back
+// them with huge pages: on a virtual machine each fresh small page costs its
+// first write a trip to the host (1M varied lines: some 20,000 of them in
+// these chunks); a small program keeps small pages, which its peak would
+// feel (10k varied lines: 3.5 MB more). A chunk given back splits its huge
+// page.
 constexpr size_t kRegionBytes = size_t{2} << 20;
+constexpr size_t kSmallProgramRegions = 4;
 
-void* mappedRegion() {
+void* mappedRegion(bool huge) {
     void* mapped = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) qestl::outOfMemory(kRegionBytes);
     const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
@@ -64,7 +68,7 @@ void* mappedRegion() {
     if (aligned + kRegionBytes != end)
         munmap(reinterpret_cast<void*>(aligned + kRegionBytes), end - aligned - kRegionBytes);
     // Refused (no transparent huge pages), the pages stay small.
-    madvise(reinterpret_cast<void*>(aligned), kRegionBytes, MADV_HUGEPAGE);
+    if (huge) madvise(reinterpret_cast<void*>(aligned), kRegionBytes, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(aligned);
 }
 
@@ -201,7 +205,8 @@ private:
     void openChunk() {
         // The rest of the chunk stays unused (less than one block).
         if (regionNext_ == regionEnd_) {
-            regionNext_ = static_cast<char*>(mappedRegion());
+            regionNext_ = static_cast<char*>(mappedRegion(regionsMapped_ >= kSmallProgramRegions));
+            ++regionsMapped_;
             regionEnd_ = regionNext_ + kRegionBytes;
         }
         auto* chunk = reinterpret_cast<ChunkHead*>(regionNext_);
@@ -238,6 +243,7 @@ private:
     char* free_[kClasses] = {};
     char* regionNext_ = nullptr;
     char* regionEnd_ = nullptr;
+    size_t regionsMapped_ = 0;
     ChunkHead* chain_ = nullptr;
     ChunkHead* carving_ = nullptr;
     char* next_ = nullptr;
