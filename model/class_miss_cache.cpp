@@ -34,7 +34,7 @@ bool ClassMissCache::offersNothing(const ModelContext& context, const IRObject& 
                                    uint32_t flags) const {
     if (slots_ == nullptr) return false;
     const Slot& slot = slots_[slotOf(scope, name.hash)];
-    if (slot.scope != &scope || slot.hash != name.hash || slot.flags != flags ||
+    if (slot.scope != &scope || slot.serial != scope.serial() || slot.hash != name.hash || slot.flags != flags ||
         !qestl::sameText(std::string_view(slot.text, slot.size), name.text))
         return false;
     return slot.stamp == stampOf(context, scope);
@@ -52,6 +52,7 @@ void ClassMissCache::noteNothing(const ModelContext& context, const IRObject& sc
     if (slots_ == nullptr) slots_.reset(new Slot[kSlots]());
     Slot& slot = slots_[slotOf(scope, name.hash)];
     slot.scope = &scope;
+    slot.serial = scope.serial();
     slot.stamp = stamp;
     slot.hash = name.hash;
     slot.flags = flags;

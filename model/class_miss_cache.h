@@ -16,7 +16,8 @@
 // one body are asked many times over while it is compiled, and a miss is a
 // question asked in full. The slots are made at the first answer kept (a
 // program that never asks makes none). The slot depends on where the class
-// lies, which decides nothing but the time taken.
+// lies, which decides nothing but the time taken; the class's creation
+// serial, not its place, says whose answer a slot holds.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +48,8 @@ private:
     // Made zeroed, all at once: an empty slot names no class.
     struct Slot {
         const IRObject* scope;
+        // A class made where one went keeps no answer of the one before.
+        uint64_t serial;
         size_t stamp;
         size_t hash;
         uint32_t flags;
