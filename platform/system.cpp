@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <link.h>
-#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -87,24 +86,37 @@ constexpr size_t kStartupHeapBytes = size_t{384} << 10;
 constexpr size_t kSmallHeapBytes = size_t{12} << 20;
 constexpr uintptr_t kHugePageBytes = uintptr_t{2} << 20;
 
-// The first pages of the C heap's free top, made in one call: a compile's
-// containers and strings take them a little at a time, and each page written
-// first faulted in alone (hello world: some eighty of them).
-void mapStartupHeap() {
 #if defined(MADV_POPULATE_WRITE) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// Makes `bytes` of the C heap in one call from where malloc would put a
+// block of 64 KiB now (a gap between large blocks, or the top; smaller
+// blocks come from lists of their own), and returns that place; 0 when
+// there is none.
+uintptr_t populateHeapAhead(size_t bytes) {
     const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    void* probe = std::malloc(size_t{64} << 10);
+    if (probe == nullptr) return 0;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(probe) & ~(page - 1);
+    std::free(probe);
     const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
-    const size_t top = mallinfo2().keepcost;
-    if (top > end) return;
-    const uintptr_t first = (end - top + page - 1) & ~(page - 1);
-    if (first >= end) return;
-    const uintptr_t last = kStartupHeapBytes < end - first ? first + kStartupHeapBytes : end;
+    if (first >= end) return 0;
+    const uintptr_t last = bytes < end - first ? first + bytes : end;
     // Refused (an older kernel), the pages fault in one by one as before.
     madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-    // Beyond a small program's part, huge pages: on a virtual machine each
-    // fresh small page costs its first write a trip to the host, a huge
-    // page one for two megabytes. The heap grows in steps large enough that
-    // a compile seldom passes the first (see main).
+    return first;
+}
+#endif
+
+// The first pages a compile's containers and strings take of the C heap,
+// made in one call (each page written first faulted in alone: hello world,
+// some eighty of them); beyond a small program's part, huge pages: on a
+// virtual machine each fresh small page costs its first write a trip to the
+// host, a huge page one for two megabytes. The heap grows in steps large
+// enough that a compile seldom passes the first (see main).
+void mapStartupHeap() {
+#if defined(MADV_POPULATE_WRITE) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    const uintptr_t first = populateHeapAhead(kStartupHeapBytes);
+    if (first == 0) return;
+    const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
     const uintptr_t huge = (first + kSmallHeapBytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
     if (huge < end) madvise(reinterpret_cast<void*>(huge), end - huge, MADV_HUGEPAGE);
 #endif
@@ -126,17 +138,7 @@ size_t fitToAddressLimits(size_t wanted) {
 
 void mapHeapAhead(size_t bytes) {
 #if defined(MADV_POPULATE_WRITE) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    // Where malloc would put a block of some size now: a gap between large
-    // blocks, or the top. Smaller blocks come from lists of their own.
-    void* probe = std::malloc(size_t{64} << 10);
-    if (probe == nullptr) return;
-    const uintptr_t first = reinterpret_cast<uintptr_t>(probe) & ~(page - 1);
-    std::free(probe);
-    const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
-    if (first >= end) return;
-    const uintptr_t last = bytes < end - first ? first + bytes : end;
-    madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    populateHeapAhead(bytes);
 #else
     (void)bytes;
 #endif
