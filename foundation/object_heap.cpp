@@ -242,6 +242,20 @@ struct ObjectHeap {
         return carveBeyondLimit(bytes);
     }
 
+    // Where the pages made from `step` on end: one step further, or, where
+    // the step's first page was the first of a huge page, that huge page's
+    // end. Its pages are all there already, and each step asked for again
+    // would be a system call for nothing.
+    static uint8_t* beyondStartupStep(uint8_t* step) {
+        const auto at = reinterpret_cast<uintptr_t>(step);
+        if ((at & (kBlockAlignment - 1)) == 0) {
+            uint8_t* const hugeEnd = step + kBlockAlignment;
+            unsigned char resident = 0;
+            if (mincore(hugeEnd - kStartupStepBytes, 1, &resident) == 0 && (resident & 1) != 0) return hugeEnd;
+        }
+        return step + kStartupStepBytes;
+    }
+
     // Kept out of carve, so that the common path saves no registers.
     [[gnu::noinline]] uint8_t* carveBeyondLimit(size_t bytes) {
         if (inRun) leaveRun();
@@ -279,7 +293,7 @@ struct ObjectHeap {
         if (next > populated && populated < startupEnd) {
             // Refused (an older kernel), the pages fault in one by one.
             madvise(populated, kStartupStepBytes, MADV_POPULATE_WRITE);
-            populated += kStartupStepBytes;
+            populated = beyondStartupStep(populated);
         } else if (next > populated && populated < end) {
             if (!askerClaimed) {
                 askerClaimed = true;

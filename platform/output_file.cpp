@@ -248,11 +248,15 @@ bool outputBegin(const char* target, uint32_t mode, PendingOutput& out) {
     if (exists && fileWasRead(target)) return false;
 
     sweepLeftTemporaries(target);
-    installHandlers();
+    // A file without a name needs no handlers: whatever ends the process
+    // takes it along, and it has a name only while every signal is held
+    // back (outputCommit). Installing them is a system call for each
+    // signal, a quarter of the calls a small compile makes.
     int descriptor = createUnnamed(target, mode);
     if (descriptor >= 0) {
         out.unnamed = true;
     } else {
+        installHandlers();
         const int slot = freeSlot();
         if (slot < 0) return false;
         {

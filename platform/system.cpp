@@ -166,13 +166,12 @@ void mapProgramPages() {
                     madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_READ);
                     continue;
                 }
-                // Writable data is copied, and the zeroed data behind it
-                // made, here in one call: a compile writes to most of their
-                // pages, and each written one faulted alone.
+                // Only the part that relocation made read-only again: of
+                // the writable data and the zeroed data behind it a compile
+                // writes few pages, and each made here would be a copy or a
+                // fresh page for nothing.
                 const uintptr_t writable = first < relroEnd ? relroEnd : first;
                 if (writable > first) madvise(reinterpret_cast<void*>(first), writable - first, MADV_POPULATE_READ);
-                const uintptr_t last = (end + page - 1) & ~(page - 1);
-                if (last > writable) madvise(reinterpret_cast<void*>(writable), last - writable, MADV_POPULATE_WRITE);
             }
             return 1;  // the program itself is reported first
         },
