@@ -78,46 +78,67 @@ BuildTime fixedBuildTime(uint64_t* seconds) {
 
 namespace {
 
-// What the catalogue and a small program's parse and compile take of the C
-// heap before its first large blocks (hello world: some 330 KiB).
-constexpr size_t kStartupHeapBytes = size_t{384} << 10;
 // How far into the C heap a small program's blocks lie, sparsely written
 // (hello world: four and a half MiB, some 140 pages of them written).
 constexpr size_t kSmallHeapBytes = size_t{12} << 20;
 constexpr uintptr_t kHugePageBytes = uintptr_t{2} << 20;
 
 #if defined(MADV_POPULATE_WRITE) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-// Makes `bytes` of the C heap in one call from where malloc would put a
-// block of 64 KiB now (a gap between large blocks, or the top; smaller
-// blocks come from lists of their own), and returns that place; 0 when
-// there is none.
-uintptr_t populateHeapAhead(size_t bytes) {
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+// Where malloc would put a block of 64 KiB now: a gap between large blocks,
+// or the top (smaller blocks come from lists of their own); 0 when that is
+// not in the heap.
+uintptr_t nextLargeBlock() {
     void* probe = std::malloc(size_t{64} << 10);
     if (probe == nullptr) return 0;
-    const uintptr_t first = reinterpret_cast<uintptr_t>(probe) & ~(page - 1);
+    const auto at = reinterpret_cast<uintptr_t>(probe);
     std::free(probe);
+    return at < reinterpret_cast<uintptr_t>(sbrk(0)) ? at : 0;
+}
+
+// Makes `bytes` of the C heap in one call from where malloc would put a
+// block of 64 KiB now.
+void populateHeapAhead(size_t bytes) {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t at = nextLargeBlock();
+    if (at == 0) return;
+    const uintptr_t first = at & ~(page - 1);
     const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
-    if (first >= end) return 0;
     const uintptr_t last = bytes < end - first ? first + bytes : end;
     // Refused (an older kernel), the pages fault in one by one as before.
     madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-    return first;
 }
 #endif
 
-// The first pages a compile's containers and strings take of the C heap,
-// made in one call (each page written first faulted in alone: hello world,
-// some eighty of them); beyond a small program's part, huge pages: on a
-// virtual machine each fresh small page costs its first write a trip to the
-// host, a huge page one for two megabytes. The heap grows in steps large
-// enough that a compile seldom passes the first (see main).
+// The C heap's blocks from now on start at a huge page's boundary, and that
+// first huge page is made at once: on a virtual machine each fresh small page
+// costs its first write a trip to the host, a huge page one for two
+// megabytes, and a small program's catalogue, parse and writer take less than
+// that of the C heap. Up to the boundary, a block is taken that nothing
+// writes nor frees: address space only. Beyond the first huge page a small
+// program's part keeps small pages (its blocks lie sparsely written there),
+// and beyond that again huge pages. The heap grows in steps large enough that
+// a compile seldom passes the first (see main).
 void mapStartupHeap() {
 #if defined(MADV_POPULATE_WRITE) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-    const uintptr_t first = populateHeapAhead(kStartupHeapBytes);
-    if (first == 0) return;
+    const uintptr_t at = nextLargeBlock();
+    if (at == 0) return;
+    // A block's size lies in the word before it, and the heap's top begins
+    // a word before that: a block of `boundary - at + word` ends at the
+    // boundary, and so does the top's start after it. Malloc takes it from
+    // the top, which is larger (see main) than any it is asked for here.
+    const uintptr_t word = sizeof(size_t);
+    const uintptr_t boundary = (at - 2 * word + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
     const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
-    const uintptr_t huge = (first + kSmallHeapBytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    if (boundary + kHugePageBytes > end) return;
+    // Advised before anything is written there: the top's first write
+    // brings the huge page whole (a small page there would keep it out).
+    madvise(reinterpret_cast<void*>(boundary), kHugePageBytes, MADV_HUGEPAGE);
+    if (boundary != at - 2 * word && std::malloc(boundary - at + word) == nullptr) return;
+    // Where the heap was not as thought, the pages are left to fault in.
+    if (nextLargeBlock() != boundary + 2 * word) return;
+    // Refused (an older kernel, no huge page), the pages fault in one by one.
+    madvise(reinterpret_cast<void*>(boundary), kHugePageBytes, MADV_POPULATE_WRITE);
+    const uintptr_t huge = (boundary + kHugePageBytes + kSmallHeapBytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
     if (huge < end) madvise(reinterpret_cast<void*>(huge), end - huge, MADV_HUGEPAGE);
 #endif
 }
