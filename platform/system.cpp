@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
-#include <link.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -109,6 +108,28 @@ void populateHeapAhead(size_t bytes) {
 }
 #endif
 
+}  // namespace
+
+size_t fitToAddressLimits(size_t wanted) {
+    size_t fitted = wanted;
+    const int resources[] = {RLIMIT_AS, RLIMIT_DATA};
+    for (int resource : resources) {
+        struct rlimit limit;
+        if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) continue;
+        const size_t share = static_cast<size_t>(limit.rlim_cur / 4);
+        if (share < fitted) fitted = share;
+    }
+    return fitted;
+}
+
+void mapHeapAhead(size_t bytes) {
+#if defined(MADV_POPULATE_WRITE) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    populateHeapAhead(bytes);
+#else
+    (void)bytes;
+#endif
+}
+
 // The C heap's blocks from now on start at a huge page's boundary, and that
 // first huge page is made at once: on a virtual machine each fresh small page
 // costs its first write a trip to the host, a huge page one for two
@@ -141,64 +162,6 @@ void mapStartupHeap() {
     const uintptr_t huge = (boundary + kHugePageBytes + kSmallHeapBytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
     if (huge < end) madvise(reinterpret_cast<void*>(huge), end - huge, MADV_HUGEPAGE);
 #endif
-}
-
-}  // namespace
-
-size_t fitToAddressLimits(size_t wanted) {
-    size_t fitted = wanted;
-    const int resources[] = {RLIMIT_AS, RLIMIT_DATA};
-    for (int resource : resources) {
-        struct rlimit limit;
-        if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) continue;
-        const size_t share = static_cast<size_t>(limit.rlim_cur / 4);
-        if (share < fitted) fitted = share;
-    }
-    return fitted;
-}
-
-void mapHeapAhead(size_t bytes) {
-#if defined(MADV_POPULATE_WRITE) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-    populateHeapAhead(bytes);
-#else
-    (void)bytes;
-#endif
-}
-
-void mapProgramPages() {
-#if defined(MADV_POPULATE_READ)
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-            // What relocation made read-only again cannot be written.
-            uintptr_t relroEnd = 0;
-            for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-                if (segment.p_type == PT_GNU_RELRO)
-                    relroEnd = (info->dlpi_addr + segment.p_vaddr + segment.p_memsz) & ~(page - 1);
-            }
-            for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-                if (segment.p_type != PT_LOAD) continue;
-                const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
-                const uintptr_t first = start & ~(page - 1);
-                const uintptr_t end = start + segment.p_memsz;
-                if (!(segment.p_flags & PF_W)) {
-                    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_READ);
-                    continue;
-                }
-                // Only the part that relocation made read-only again: of
-                // the writable data and the zeroed data behind it a compile
-                // writes few pages, and each made here would be a copy or a
-                // fresh page for nothing.
-                const uintptr_t writable = first < relroEnd ? relroEnd : first;
-                if (writable > first) madvise(reinterpret_cast<void*>(first), writable - first, MADV_POPULATE_READ);
-            }
-            return 1;  // the program itself is reported first
-        },
-        nullptr);
-#endif
-    mapStartupHeap();
 }
 
 }  // namespace platform

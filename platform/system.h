@@ -45,14 +45,13 @@ enum class BuildTime { Clock, Fixed, Malformed };
 inline constexpr uint64_t kLatestBuildTime = UINT64_MAX / 1000;
 BuildTime fixedBuildTime(uint64_t* seconds);
 
-// Maps the pages of the program's code and constants that are not mapped
-// yet, one call for each segment, and the first pages of the C heap, before
-// a compilation runs. A compile runs code from all over the program and
-// reads its tables, and each page that faulted in alone was a trap of its
-// own: on a virtual machine the traps, more than the pages,
-// are what costs. Not worth it for a run that only prints its usage. A
-// kernel that cannot do it leaves the pages to fault in as before.
-void mapProgramPages();
+// Sets the C heap up before a compilation runs: its next blocks start at a
+// huge page's boundary, and that first huge page is made at once. Not worth
+// it for a run that only prints its usage; a kernel that cannot do it leaves
+// the pages to fault in as before. The program's own code and constants are
+// left to fault in: the kernel maps a run of pages at each fault, and the
+// functions a compile runs first lie side by side (see CMakeLists.txt).
+void mapStartupHeap();
 
 // Address space and data may both be limited, and what is mapped counts
 // against each: the compile's stack and the C heap's growth steps each take
