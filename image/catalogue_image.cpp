@@ -66,11 +66,14 @@ void computeCatalogueTypeOperands(CompileContext& context, std::vector<uint8_t>&
     }
 }
 
-bool computeCatalogueLinkRecords(CompileContext& context, std::vector<uint8_t>& records) {
+bool computeCatalogueLinkRecords(CompileContext& context, std::vector<uint8_t>& records, std::vector<uint32_t>& ends) {
     qestl::ByteVector bytes;
     qestl::ByteWriter out(bytes);
-    for (const qestl::SmartPtr& item : context.tables().resources().items())
+    ends.clear();
+    for (const qestl::SmartPtr& item : context.tables().resources().items()) {
         if (item.as<codegen::ResourceItem>()->write(out) < 0) return false;
+        ends.push_back(static_cast<uint32_t>(bytes.size()));
+    }
     records.assign(bytes.data(), bytes.data() + bytes.size());
     return true;
 }
@@ -218,10 +221,7 @@ std::span<const uint8_t> CatalogueWatch::typeOperand(size_t index, cbircode& rec
     return checked(built, [&record](qestl::ByteWriter& out) { writeReflectedType(record, out, 0); });
 }
 
-bool CatalogueWatch::codeStands() const {
-    return items_ != nullptr && !image_.recordCode.empty() && watched_ == image_.recordCodeEnds.size() &&
-           !linkRecords().empty();
-}
+bool CatalogueWatch::codeStands() const { return codeBuilt() && !linkRecords().empty(); }
 
 bool CatalogueWatch::heapStands() const {
     if (heap_ == nullptr || heap_->members().size() < constants_.size()) return false;
@@ -230,6 +230,40 @@ bool CatalogueWatch::heapStands() const {
             constants_[i].as<cbircode>()->kept == model::kKeptWritten)
             return false;
     return true;
+}
+
+bool CatalogueWatch::codeBuilt() const {
+    return items_ != nullptr && !image_.recordCode.empty() && watched_ == image_.recordCodeEnds.size();
+}
+
+std::vector<uint32_t> CatalogueWatch::writtenRecords() const {
+    // Nearly always no parameter was written: they are looked at once, not
+    // once for each method (many share them).
+    bool parametersStand = true;
+    for (const qestl::SmartPtr& parameter : parameters_)
+        parametersStand = parametersStand && parameter.as<cbircode>()->kept != model::kKeptWritten;
+    std::vector<uint32_t> written;
+    for (size_t i = 0; i < watched_; ++i) {
+        cbircode& record = *(*list_)[i].as<cbircode>();
+        if (record.kept == model::kKeptWritten || (!parametersStand && typeOperand(i, record).empty()))
+            written.push_back(static_cast<uint32_t>(i));
+    }
+    return written;
+}
+
+codegen::BuiltLead CatalogueWatch::builtLead() const {
+    codegen::BuiltLead lead;
+    if (!linkRecords().empty()) {
+        lead.items.count = image_.linkItems;
+        lead.items.ends = image_.linkRecordEnds;
+        if (codeBuilt()) {
+            lead.records.count = watched_;
+            lead.records.ends = image_.recordCodeEnds;
+            lead.records.written = writtenRecords();
+        }
+    }
+    if (heapStands()) lead.constants = constants_.size();
+    return lead;
 }
 
 std::span<const uint8_t> CatalogueWatch::linkRecords() const {

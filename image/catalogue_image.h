@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/byte_io.h"
+#include "codegen/image_parts.h"
 #include "foundation/smart_ptr.h"
 #include "model/ircode.h"
 #include "model/name_string_pool.h"
@@ -29,9 +30,10 @@ class Container;
 struct CatalogueImage {
     std::span<const uint8_t> typeOperands;
     std::span<const uint32_t> typeOperandEnds;
-    // The records of the leading resource items, one after the other, and
-    // how many items they are.
+    // The records of the leading resource items, one after the other, where
+    // each ends, and how many items they are.
     std::span<const uint8_t> linkRecords;
+    std::span<const uint32_t> linkRecordEnds;
     size_t linkItems = 0;
     // The leading records themselves, encoded one after the other where the
     // tool placed them (the first at `runStart`, the resources from
@@ -90,8 +92,8 @@ inline uint32_t writeReflectedType(model::cbircode& record, qestl::ByteWriter& o
 // the tool computes them: the records registered, their addresses assigned.
 void computeCatalogueTypeOperands(CompileContext& context, std::vector<uint8_t>& operands, std::vector<uint32_t>& ends);
 // The records of every resource item of the context, as the image writes
-// them; false when one cannot be written.
-bool computeCatalogueLinkRecords(CompileContext& context, std::vector<uint8_t>& records);
+// them, and where each ends; false when one cannot be written.
+bool computeCatalogueLinkRecords(CompileContext& context, std::vector<uint8_t>& records, std::vector<uint32_t>& ends);
 // The leading records of the context's third list, one for each of the type
 // operands' ends, encoded where they were placed; left empty when one of
 // them has no type operand, names anything but a resource, or does not lie
@@ -132,9 +134,18 @@ public:
     // Whether the built heap entries stand for the constants that lead the
     // heap: each is still there and nothing wrote it.
     bool heapStands() const;
+    // The watched records (their places in the list, in order) that were
+    // written or whose parameter was: the others' type operands stand.
+    std::vector<uint32_t> writtenRecords() const;
+    // What stands as built now, for the image's resolution and placement to
+    // leave alone.
+    codegen::BuiltLead builtLead() const;
     const CatalogueImage& image() const { return image_; }
 
 private:
+    // Whether the records' code was built for every record watched.
+    bool codeBuilt() const;
+
     CatalogueImage image_;
     // The third list, which only grows: its leading records are the ones
     // watched.

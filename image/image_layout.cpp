@@ -466,26 +466,41 @@ private:
     [[gnu::noinline]] size_t encodeCatalogueRecords(const qestl::SmartPtrVector& list, size_t first,
                                                     const CatalogueWatch& catalogue) {
         const size_t count = std::min(catalogue.size(), list.size());
-        const bool codeStands = catalogue.codeStands();
+        if (first >= count) return first;
         const std::span<const uint32_t> codeEnds = catalogue.image().recordCodeEnds;
+        // The reflection entries of the built records go in as one block:
+        // the table grew (and copied itself) four times on their way.
+        aux_.bytes().reserve(aux_.bytes().size() + 12 * (count - first) + catalogue.image().typeOperands.size());
+        // The records written are found once, not asked for one by one.
+        const bool codeStands = catalogue.codeStands();
+        const std::vector<uint32_t> written = codeStands ? catalogue.writtenRecords() : std::vector<uint32_t>();
+        auto nextWritten = std::lower_bound(written.begin(), written.end(), first);
         size_t at = first;
         while (at < count) {
             // The records nothing wrote, a stretch at a time.
-            size_t end = at;
-            while (codeStands && end < count && codeEnds[end] - (at == 0 ? 0 : codeEnds[at - 1]) <= kCopiedPiece &&
-                   !catalogue.typeOperand(end, *list[end].as<cbircode>()).empty())
-                ++end;
-            if (end > at) {
+            const size_t stop = nextWritten != written.end() ? *nextWritten : count;
+            if (codeStands && at < stop) {
+                size_t end = at + 1;
+                while (end < stop && codeEnds[end] - (at == 0 ? 0 : codeEnds[at - 1]) <= kCopiedPiece) ++end;
                 copyCatalogueRecords(list, at, end, catalogue.image());
                 at = end;
                 continue;
             }
+            if (nextWritten != written.end() && *nextWritten == at) ++nextWritten;
             cbircode& record = *list[at].as<cbircode>();
+            if (in_.parts.built->records.builtAt(at)) resolveBuilt(record);
             writeReflectionEntry(record, aux_, out_.position(), 0, catalogue.typeOperand(at, record));
             encodeInWalk(record);
             ++at;
         }
         return at;
+    }
+
+    // A record that the resolution left alone, as built with korvo, is
+    // resolved before it is encoded after all.
+    void resolveBuilt(cbircode& record) {
+        if (!record.resolveOperands(context_))
+            model::internalFault("internal error: a record built with korvo is not resolved at once");
     }
 
     // Records `first` to `end` as built with korvo: their reflection entries,
@@ -535,6 +550,7 @@ private:
         for (size_t i = first; i < end; ++i) {
             cbircode& record = *list[i].as<cbircode>();
             const uint64_t at = start + out.position();
+            resolveBuilt(record);
             writeReflectionEntry(record, aux, at, 0);
             record.encode(context_, out, &aux, at);
         }
@@ -562,6 +578,7 @@ private:
         const CatalogueWatch* catalogue = in_.catalogue;
         model::NameStringPool& pool = *in_.names;
         if (catalogue == nullptr || !pool.bytes().empty() || !catalogue->heapStands()) {
+            resolveBuiltConstants(heap);
             heap.encode(context_, out_, aux_, out_.position());
             return;
         }
@@ -595,6 +612,7 @@ private:
     qestl::ByteVector encodedConstants(model::Container& heap, uint64_t start, const CatalogueImage& built) {
         qestl::ByteVector entries, types;
         qestl::ByteWriter out(entries), typeStream(types);
+        resolveBuiltConstants(heap);
         heap.encodeEntries(context_, out, typeStream, start, 0, built.heapMembers);
         const model::NameStringPool::Start pool = in_.names->start();
         if (types.size() != 0 || pool.bytes.size() != built.pool.bytes.size() ||
@@ -607,6 +625,13 @@ private:
 #else
     static qestl::ByteVector encodedConstants(model::Container&, uint64_t, const CatalogueImage&) { return {}; }
 #endif
+
+    // The constants that lead the heap as built with korvo, which the
+    // resolution left alone, encoded after all.
+    void resolveBuiltConstants(model::Container& heap) {
+        const size_t count = std::min<size_t>(in_.parts.built->constants, heap.members().size());
+        for (size_t i = 0; i < count; ++i) resolveBuilt(*heap.members()[i].as<cbircode>());
+    }
 
     bool writeResources() {
         const uint64_t at = out_.position();
