@@ -18,28 +18,38 @@ model::ClassObject* classRecordOf(model::cbircode& record) {
     return record.opcode == model::kOpClassRecord ? static_cast<model::IRObject&>(record).asClassObject() : nullptr;
 }
 
-// The record at `index` of a list that `built` leads, placed at `at` for
-// its built length when it goes out as built; `at` is then behind it.
-bool placeBuilt(model::cbircode& record, size_t index, const BuiltRun& built, uint64_t& at) {
-    if (!built.builtAt(index)) return false;
-    const uint64_t length = built.ends[index] - (index == 0 ? 0 : built.ends[index - 1]);
+// The records of a list that `built` leads, placed from `at`: those that go
+// out as built for their built lengths, the ones written as always. Answers
+// where they end.
+uint64_t placeLead(model::ModelContext& context, const qestl::SmartPtrVector& list, const BuiltRun& built,
+                   uint64_t at) {
+    const size_t count = std::min(built.count, list.size());
+    auto written = built.written.begin();
+    for (size_t i = 0; i < count; ++i) {
+        model::cbircode& record = *list[i].as<model::cbircode>();
+        if (written != built.written.end() && *written == i) {
+            ++written;
+            at = record.assignAddress(context, at);
+            continue;
+        }
+        const uint64_t length = built.ends[i] - (i == 0 ? 0 : built.ends[i - 1]);
 #if defined(KORVO_ADDRESS_SANITIZER)
-    if (record.encodedSize() != length)
-        model::internalFault("internal error: a record built with korvo is not of its built length");
+        if (record.encodedSize() != length)
+            model::internalFault("internal error: a record built with korvo is not of its built length");
 #endif
-    record.notePlaced();
-    record.codeAddress = at;
-    at += length;
-    return true;
+        record.notePlaced();
+        record.codeAddress = at;
+        at += length;
+    }
+    return at;
 }
 
 uint64_t placeList(model::ModelContext& context, const qestl::SmartPtrVector* list, uint64_t at,
                    const BuiltRun& built = BuiltRun()) {
     if (list == nullptr) return at;
-    size_t i = 0;
-    model::forEachRecord(*list, [&](model::cbircode& record) {
-        if (!placeBuilt(record, i++, built, at)) at = record.assignAddress(context, at);
-    });
+    at = placeLead(context, *list, built, at);
+    model::forEachRecord(*ListTail(*list, built.count),
+                         [&](model::cbircode& record) { at = record.assignAddress(context, at); });
     return at;
 }
 
@@ -50,6 +60,7 @@ uint64_t placeList(model::ModelContext& context, const qestl::SmartPtrVector* li
 uint64_t placeClassList(model::ModelContext& context, const qestl::SmartPtrVector* list, const ResourceTable* names,
                         const BuiltRun& built, uint64_t at) {
     if (list == nullptr || names == nullptr) return placeList(context, list, at, built);
+    at = placeLead(context, *list, built, at);
     constexpr size_t kTextsAhead = 12, kSearchesAhead = 6;
     const size_t count = list->size();
     auto classAt = [&](size_t i) -> model::IRObject* {
@@ -57,12 +68,8 @@ uint64_t placeClassList(model::ModelContext& context, const qestl::SmartPtrVecto
         auto* record = (*list)[i].as<model::cbircode>();
         return record->opcode == model::kOpClassRecord ? static_cast<model::IRObject*>(record) : nullptr;
     };
-    size_t i = 0;
-    model::forEachClassRecord(*list, [&](model::cbircode& record) {
-        if (placeBuilt(record, i, built, at)) {
-            ++i;
-            return;
-        }
+    size_t i = std::min(built.count, count);
+    model::forEachClassRecord(*ListTail(*list, i), [&](model::cbircode& record) {
         if (!names->stringsOutgrowCaches()) {
             ++i;
             at = record.assignAddress(context, at);
@@ -139,25 +146,26 @@ uint64_t placeTable(model::cbircode* head, const qestl::SmartPtrVector* entries,
 bool resolveList(model::ModelContext& context, const qestl::SmartPtrVector* list, const BuiltRun& built = BuiltRun()) {
     bool resolved = true;
     if (list == nullptr) return resolved;
-    size_t i = 0;
-    model::forEachCodeRecord(*list, [&](model::cbircode& record) {
-        if (!built.builtAt(i++)) resolved = record.resolveOperands(context) && resolved;
-    });
+    auto resolve = [&](model::cbircode& record) { resolved = record.resolveOperands(context) && resolved; };
+    for (const uint32_t written : built.written)
+        if (written < list->size()) resolve(*(*list)[written].as<model::cbircode>());
+    model::forEachCodeRecord(*ListTail(*list, built.count), resolve);
     return resolved;
 }
 
-// The third list but for its records built with korvo, noting the class
+// The third list but for its records that go out as built, noting the class
 // records it resolves in this walk.
 bool resolveClassList(model::ModelContext& context, const qestl::SmartPtrVector* list, const BuiltRun& built,
                       uint64_t walk) {
     bool resolved = true;
     if (list == nullptr) return resolved;
-    size_t i = 0;
-    model::forEachClassRecord(*list, [&](model::cbircode& record) {
-        if (built.builtAt(i++)) return;
+    auto resolve = [&](model::cbircode& record) {
         resolved = record.resolveOperands(context) && resolved;
         if (model::ClassObject* klass = classRecordOf(record)) klass->noteResolvedIn(walk);
-    });
+    };
+    for (const uint32_t written : built.written)
+        if (written < list->size()) resolve(*(*list)[written].as<model::cbircode>());
+    model::forEachClassRecord(*ListTail(*list, built.count), resolve);
     return resolved;
 }
 
@@ -169,9 +177,7 @@ bool resolveClassList(model::ModelContext& context, const qestl::SmartPtrVector*
 bool resolveHeapMembers(model::ModelContext& context, const model::Container::MemberList& members, size_t built,
                         uint64_t walk) {
     bool resolved = true;
-    size_t i = 0;
-    model::forEachRecord(members, [&](model::cbircode& record) {
-        if (i++ < built) return;
+    model::forEachRecord(*ListTail(members, built), [&](model::cbircode& record) {
         const model::ClassObject* klass = classRecordOf(record);
         if (klass != nullptr && klass->resolvedInWalk == walk) return;
         resolved = record.resolveOperands(context) && resolved;

@@ -51,6 +51,22 @@ struct BuiltRun {
         return index < count && !std::binary_search(written.begin(), written.end(), index);
     }
 };
+// A list's records from `first` on, borrowed where they lie: a walk over
+// them (with the walk's own look-ahead) need not pass the first ones, which
+// it cost some thirty instructions each to pass.
+template <typename Count>
+class ListTail {
+public:
+    ListTail(const qestl::qevector<qestl::SmartPtr, Count>& list, size_t first) {
+        if (first > list.size()) first = list.size();
+        tail_.borrow(const_cast<qestl::SmartPtr*>(list.begin()) + first, list.size() - first);
+    }
+    const qestl::qevector<qestl::SmartPtr, Count>& operator*() const { return tail_; }
+
+private:
+    qestl::qevector<qestl::SmartPtr, Count> tail_;
+};
+
 struct BuiltLead {
     BuiltRun records;  // of the third list
     BuiltRun items;    // of the resources

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "foundation/byte_io.h"
+#include "image/debug_record.h"
+#include "model/container.h"
 #include "codegen/image_parts.h"
 #include "foundation/smart_ptr.h"
 #include "model/ircode.h"
@@ -44,6 +46,9 @@ struct CatalogueImage {
     // anything else.
     std::span<const uint8_t> recordCode;
     std::span<const uint32_t> recordCodeEnds;
+    // Their reflection entries, one after the other (each of 12 bytes and
+    // its type operand), each naming the record where the tool placed it.
+    std::span<const uint8_t> reflectionEntries;
     std::span<const uint32_t> resourceOffsets;
     uint64_t runStart = 0;
     uint64_t resourcesStart = 0;
@@ -58,12 +63,21 @@ struct CatalogueImage {
     uint64_t heapStart = 0;
     uint64_t poolBase = 0;
     model::NameStringPool::StartView pool;
+    // The same constants' entries in the debug record, one after the other,
+    // the places of their addresses, and the first constant's address in
+    // the tool's image (the others lie as far from it at every start).
+    std::span<const uint8_t> debugVariables;
+    std::span<const uint32_t> debugAddresses;
+    uint64_t debugFirstAddress = 0;
 };
 
 // The heap's leading constants as the tool computes them.
 struct CatalogueHeap {
     std::vector<uint8_t> entries;
     std::vector<uint32_t> poolOffsets;
+    std::vector<uint8_t> debugVariables;
+    std::vector<uint32_t> debugAddresses;
+    uint64_t debugFirstAddress = 0;
     size_t members = 0;
     uint64_t heapStart = 0;
     uint64_t poolBase = 0;
@@ -74,6 +88,7 @@ struct CatalogueHeap {
 struct CatalogueRecordCode {
     std::vector<uint8_t> code;
     std::vector<uint32_t> ends;
+    std::vector<uint8_t> entries;
     std::vector<uint32_t> resourceOffsets;
     uint64_t runStart = 0;
     uint64_t resourcesStart = 0;
@@ -86,6 +101,15 @@ CatalogueImage builtCatalogueImage();
 // record of the third list.
 inline uint32_t writeReflectedType(model::cbircode& record, qestl::ByteWriter& out, uint64_t base) {
     return record.writeTypeOperand(out, base, 1, false);
+}
+
+// The records of the third list are found again through the reflection
+// table: each adds an entry of its address and its type placeholder.
+constexpr uint32_t kReflectionEntryTag = 0x5F00;
+inline void writeReflectionEntry(model::cbircode& record, qestl::ByteWriter& out, uint64_t at) {
+    out.u32le(kReflectionEntryTag);
+    out.u64le(at);
+    writeReflectedType(record, out, 0);
 }
 
 // The type operands of the leading records of the context's third list, as
@@ -101,8 +125,9 @@ bool computeCatalogueLinkRecords(CompileContext& context, std::vector<uint8_t>& 
 void computeCatalogueRecordCode(CompileContext& context, std::span<const uint32_t> typeOperandEnds,
                                 CatalogueRecordCode& run);
 // The entries of every member of the context's image heap, with the name
-// pool they leave; left empty when one is not a constant whose entry only
-// names the pool. Empties the pool.
+// pool they leave and their debug record's entries at the addresses they
+// were given; left empty when one is not a constant whose entry only names
+// the pool. Empties the pool.
 void computeCatalogueHeap(CompileContext& context, CatalogueHeap& heap);
 
 // A compilation's catalogue records watched for writes, from the built-ins'
@@ -141,6 +166,10 @@ public:
     // leave alone.
     codegen::BuiltLead builtLead() const;
     const CatalogueImage& image() const { return image_; }
+    // The debug entries of the constants that lead the heap, as built, when
+    // those stand (heapStands), else none; the others from `first` on are
+    // encoded.
+    void leadDebugRecord(const model::Container::MemberList& globals, DebugRecord& record, size_t& first) const;
 
 private:
     // Whether the records' code was built for every record watched.

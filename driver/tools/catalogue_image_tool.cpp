@@ -67,27 +67,34 @@ int main(int argc, char** argv) {
     writeNumbers(out, "uint32_t", "kLinkRecordEnds", linkEnds);
     writeNumbers(out, "uint8_t", "kRecordCode", run.code);
     writeNumbers(out, "uint32_t", "kRecordCodeEnds", run.ends);
+    writeNumbers(out, "uint8_t", "kReflectionEntries", run.entries);
     writeNumbers(out, "uint32_t", "kResourceOffsets", run.resourceOffsets);
     writeNumbers(out, "uint8_t", "kHeapEntries", heap.entries);
     writeNumbers(out, "uint32_t", "kPoolOffsets", heap.poolOffsets);
     writeNumbers(out, "uint8_t", "kPoolBytes", heap.pool.bytes);
     writeNumbers(out, "uint32_t", "kPoolPlaces", heap.pool.places);
+    writeNumbers(out, "uint8_t", "kDebugVariables", heap.debugVariables);
+    writeNumbers(out, "uint32_t", "kDebugAddresses", heap.debugAddresses);
     std::fprintf(out, "\n}  // namespace\n\n");
     std::fprintf(out,
                  "CatalogueImage builtCatalogueImage() {\n"
                  "    return CatalogueImage{{kTypeOperands, %zu}, {kTypeOperandEnds, %zu}, {kLinkRecords, %zu},\n"
                  "                          {kLinkRecordEnds, %zu}, %zu,\n"
-                 "                          {kRecordCode, %zu}, {kRecordCodeEnds, %zu}, {kResourceOffsets, %zu},\n"
+                 "                          {kRecordCode, %zu}, {kRecordCodeEnds, %zu}, {kReflectionEntries, %zu},\n"
+                 "                          {kResourceOffsets, %zu},\n"
                  "                          %lluu, %lluu,\n"
                  "                          {kHeapEntries, %zu}, {kPoolOffsets, %zu}, %zu, %lluu, %lluu,\n"
-                 "                          {{kPoolBytes, %zu}, %zu, %uu, {kPoolPlaces, %zu}}};\n"
+                 "                          {{kPoolBytes, %zu}, %zu, %uu, {kPoolPlaces, %zu}},\n"
+                 "                          {kDebugVariables, %zu}, {kDebugAddresses, %zu}, %lluu};\n"
                  "}\n",
                  operands.size(), ends.size(), links.size(), linkEnds.size(), linkItems, run.code.size(),
-                 run.ends.size(), run.resourceOffsets.size(), static_cast<unsigned long long>(run.runStart),
-                 static_cast<unsigned long long>(run.resourcesStart), heap.entries.size(), heap.poolOffsets.size(),
-                 heap.members, static_cast<unsigned long long>(heap.heapStart),
-                 static_cast<unsigned long long>(heap.poolBase), heap.pool.bytes.size(), heap.pool.tableSize,
-                 static_cast<unsigned>(heap.pool.offsetMask), heap.pool.places.size());
+                 run.ends.size(), run.entries.size(), run.resourceOffsets.size(),
+                 static_cast<unsigned long long>(run.runStart), static_cast<unsigned long long>(run.resourcesStart),
+                 heap.entries.size(), heap.poolOffsets.size(), heap.members,
+                 static_cast<unsigned long long>(heap.heapStart), static_cast<unsigned long long>(heap.poolBase),
+                 heap.pool.bytes.size(), heap.pool.tableSize, static_cast<unsigned>(heap.pool.offsetMask),
+                 heap.pool.places.size(), heap.debugVariables.size(), heap.debugAddresses.size(),
+                 static_cast<unsigned long long>(heap.debugFirstAddress));
     const bool written = std::fclose(out) == 0;
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::perror(path.c_str());

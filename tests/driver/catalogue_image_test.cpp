@@ -102,6 +102,7 @@ TEST_F(CatalogueImageData, MatchesTheRecordsAsEncodedAtStart) {
     ASSERT_EQ(run.ends.size(), ends.size());
     EXPECT_EQ(run.code, std::vector<uint8_t>(image.recordCode.begin(), image.recordCode.end()));
     EXPECT_EQ(run.ends, std::vector<uint32_t>(image.recordCodeEnds.begin(), image.recordCodeEnds.end()));
+    EXPECT_EQ(run.entries, std::vector<uint8_t>(image.reflectionEntries.begin(), image.reflectionEntries.end()));
     EXPECT_EQ(run.resourceOffsets, std::vector<uint32_t>(image.resourceOffsets.begin(), image.resourceOffsets.end()));
     EXPECT_EQ(run.runStart, image.runStart);
     EXPECT_EQ(run.resourcesStart, image.resourcesStart);
@@ -116,6 +117,15 @@ TEST_F(CatalogueImageData, MatchesTheRecordsAsEncodedAtStart) {
 
     // The constants that lead the heap, and the pool their names leave.
     EXPECT_TRUE(watch.heapStands());
+    // The debug record's entries of those constants, as built, moved to
+    // where the constants lie now.
+    DebugRecord record;
+    size_t first = 0;
+    const model::Container::MemberList& globals = context.heap(model::ModelContext::kGlobals).members();
+    watch.leadDebugRecord(globals, record, first);
+    EXPECT_EQ(first, image.heapMembers);
+    EXPECT_EQ(record.leadingAddresses.size(), image.heapMembers);
+    EXPECT_EQ(record.leadingMoved, globals[0].as<cbircode>()->address() - image.debugFirstAddress);
     CatalogueHeap heap;
     computeCatalogueHeap(context, heap);
     ASSERT_GT(heap.members, 300u);
@@ -128,6 +138,10 @@ TEST_F(CatalogueImageData, MatchesTheRecordsAsEncodedAtStart) {
     EXPECT_EQ(heap.pool.places, std::vector<uint32_t>(image.pool.places.begin(), image.pool.places.end()));
     EXPECT_EQ(heap.pool.tableSize, image.pool.tableSize);
     EXPECT_EQ(heap.pool.offsetMask, image.pool.offsetMask);
+    EXPECT_EQ(heap.debugVariables, std::vector<uint8_t>(image.debugVariables.begin(), image.debugVariables.end()));
+    EXPECT_EQ(heap.debugAddresses, std::vector<uint32_t>(image.debugAddresses.begin(), image.debugAddresses.end()));
+    EXPECT_EQ(heap.debugFirstAddress, image.debugFirstAddress);
+    ASSERT_EQ(heap.debugAddresses.size(), heap.members);
 }
 
 // A method written, or one whose parameter was written, is encoded again (a
