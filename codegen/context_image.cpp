@@ -25,6 +25,7 @@ ImageParts imagePartsOf(CompileContext& context) {
     parts.relocations = &tables.relocations().entries();
     parts.moduleHead = &tables.importModuleRecord();
     parts.modules = &tables.moduleEntries();
+    parts.built = &tables.builtLead();
     return parts;
 }
 

@@ -2,6 +2,7 @@
 
 #include "codegen/resource_table.h"
 #include "foundation/look_ahead.h"
+#include "foundation/sanitizer.h"
 #include "model/class_object.h"
 #include "model/opcodes.h"
 
@@ -17,9 +18,38 @@ model::ClassObject* classRecordOf(model::cbircode& record) {
     return record.opcode == model::kOpClassRecord ? static_cast<model::IRObject&>(record).asClassObject() : nullptr;
 }
 
-uint64_t placeList(model::ModelContext& context, const qestl::SmartPtrVector* list, uint64_t at) {
+// The records of a list that `built` leads, placed from `at`: those that go
+// out as built for their built lengths, the ones written as always. Answers
+// where they end.
+uint64_t placeLead(model::ModelContext& context, const qestl::SmartPtrVector& list, const BuiltRun& built,
+                   uint64_t at) {
+    const size_t count = std::min(built.count, list.size());
+    auto written = built.written.begin();
+    for (size_t i = 0; i < count; ++i) {
+        model::cbircode& record = *list[i].as<model::cbircode>();
+        if (written != built.written.end() && *written == i) {
+            ++written;
+            at = record.assignAddress(context, at);
+            continue;
+        }
+        const uint64_t length = built.ends[i] - (i == 0 ? 0 : built.ends[i - 1]);
+#if defined(KORVO_ADDRESS_SANITIZER)
+        if (record.encodedSize() != length)
+            model::internalFault("internal error: a record built with korvo is not of its built length");
+#endif
+        record.notePlaced();
+        record.codeAddress = at;
+        at += length;
+    }
+    return at;
+}
+
+uint64_t placeList(model::ModelContext& context, const qestl::SmartPtrVector* list, uint64_t at,
+                   const BuiltRun& built = BuiltRun()) {
     if (list == nullptr) return at;
-    model::forEachRecord(*list, [&](model::cbircode& record) { at = record.assignAddress(context, at); });
+    at = placeLead(context, *list, built, at);
+    model::forEachRecord(*ListTail(*list, built.count),
+                         [&](model::cbircode& record) { at = record.assignAddress(context, at); });
     return at;
 }
 
@@ -28,8 +58,9 @@ uint64_t placeList(model::ModelContext& context, const qestl::SmartPtrVector* li
 // for memory on its own. The texts of a record some places ahead are asked
 // for, and a few places later the places where their searches begin.
 uint64_t placeClassList(model::ModelContext& context, const qestl::SmartPtrVector* list, const ResourceTable* names,
-                        uint64_t at) {
-    if (list == nullptr || names == nullptr) return placeList(context, list, at);
+                        const BuiltRun& built, uint64_t at) {
+    if (list == nullptr || names == nullptr) return placeList(context, list, at, built);
+    at = placeLead(context, *list, built, at);
     constexpr size_t kTextsAhead = 12, kSearchesAhead = 6;
     const size_t count = list->size();
     auto classAt = [&](size_t i) -> model::IRObject* {
@@ -37,8 +68,8 @@ uint64_t placeClassList(model::ModelContext& context, const qestl::SmartPtrVecto
         auto* record = (*list)[i].as<model::cbircode>();
         return record->opcode == model::kOpClassRecord ? static_cast<model::IRObject*>(record) : nullptr;
     };
-    size_t i = 0;
-    model::forEachClassRecord(*list, [&](model::cbircode& record) {
+    size_t i = std::min(built.count, count);
+    model::forEachClassRecord(*ListTail(*list, i), [&](model::cbircode& record) {
         if (!names->stringsOutgrowCaches()) {
             ++i;
             at = record.assignAddress(context, at);
@@ -111,32 +142,42 @@ uint64_t placeTable(model::cbircode* head, const qestl::SmartPtrVector* entries,
     return at;
 }
 
-bool resolveList(model::ModelContext& context, const qestl::SmartPtrVector* list) {
+// A list but for the records that go out as built.
+bool resolveList(model::ModelContext& context, const qestl::SmartPtrVector* list, const BuiltRun& built = BuiltRun()) {
     bool resolved = true;
     if (list == nullptr) return resolved;
-    model::forEachCodeRecord(*list,
-                             [&](model::cbircode& record) { resolved = record.resolveOperands(context) && resolved; });
+    auto resolve = [&](model::cbircode& record) { resolved = record.resolveOperands(context) && resolved; };
+    for (const uint32_t written : built.written)
+        if (written < list->size()) resolve(*(*list)[written].as<model::cbircode>());
+    model::forEachCodeRecord(*ListTail(*list, built.count), resolve);
     return resolved;
 }
 
-// The third list, noting the class records it resolves in this walk.
-bool resolveClassList(model::ModelContext& context, const qestl::SmartPtrVector* list, uint64_t walk) {
+// The third list but for its records that go out as built, noting the class
+// records it resolves in this walk.
+bool resolveClassList(model::ModelContext& context, const qestl::SmartPtrVector* list, const BuiltRun& built,
+                      uint64_t walk) {
     bool resolved = true;
     if (list == nullptr) return resolved;
-    model::forEachClassRecord(*list, [&](model::cbircode& record) {
+    auto resolve = [&](model::cbircode& record) {
         resolved = record.resolveOperands(context) && resolved;
         if (model::ClassObject* klass = classRecordOf(record)) klass->noteResolvedIn(walk);
-    });
+    };
+    for (const uint32_t written : built.written)
+        if (written < list->size()) resolve(*(*list)[written].as<model::cbircode>());
+    model::forEachClassRecord(*ListTail(*list, built.count), resolve);
     return resolved;
 }
 
-// The members of the first heap, but for the class records resolved in
-// this walk already: resolving again changes nothing (an operand resolved
-// no longer names what resolution replaces), and in a program of a million
-// classes it waited for every class and its members once more.
-bool resolveHeapMembers(model::ModelContext& context, const model::Container::MemberList& members, uint64_t walk) {
+// The members of the first heap, but for its first `built` and the class
+// records resolved in this walk already: resolving again changes nothing (an
+// operand resolved no longer names what resolution replaces), and in a
+// program of a million classes it waited for every class and its members
+// once more.
+bool resolveHeapMembers(model::ModelContext& context, const model::Container::MemberList& members, size_t built,
+                        uint64_t walk) {
     bool resolved = true;
-    model::forEachRecord(members, [&](model::cbircode& record) {
+    model::forEachRecord(*ListTail(members, built), [&](model::cbircode& record) {
         const model::ClassObject* klass = classRecordOf(record);
         if (klass != nullptr && klass->resolvedInWalk == walk) return;
         resolved = record.resolveOperands(context) && resolved;
@@ -165,8 +206,9 @@ uint64_t assignImageAddresses(const ImageParts& parts, const CodePlacement& plac
         at += heapPadding(at);
         if (parts.heap != nullptr) at = parts.heap->assignAddress(context, at);
     }
-    at = sections[kThirdEnd] = placeClassList(context, parts.codeLists[2], parts.resourceTable, at);
-    at = sections[kResourcesEnd] = placeList(context, parts.resources, at);
+    const BuiltLead& built = *parts.built;
+    at = sections[kThirdEnd] = placeClassList(context, parts.codeLists[2], parts.resourceTable, built.records, at);
+    at = sections[kResourcesEnd] = placeList(context, parts.resources, at, built.items);
     if (parts.importTable != nullptr) at = parts.importTable->assignAddress(context, at);
     sections[kImportTableEnd] = at;
     at = sections[kRelocationsEnd] =
@@ -177,6 +219,7 @@ uint64_t assignImageAddresses(const ImageParts& parts, const CodePlacement& plac
 
 void resolveImageOperands(const ImageParts& parts, CodePlacement& placement) {
     model::ModelContext& context = *parts.context;
+    const BuiltLead& built = *parts.built;
     placement = CodePlacement();
     for (int round = 0; round < kResolutionRounds; ++round) {
         const uint64_t walk = context.nextResolutionWalk();
@@ -195,10 +238,11 @@ void resolveImageOperands(const ImageParts& parts, CodePlacement& placement) {
             resolved = resolveList(context, parts.codeLists[0]) && resolved;
             resolved = resolveList(context, parts.codeLists[1]) && resolved;
         }
-        resolved = resolveClassList(context, parts.codeLists[2], walk) && resolved;
+        resolved = resolveClassList(context, parts.codeLists[2], built.records, walk) && resolved;
         if (parts.heapRecord != nullptr) resolved = parts.heapRecord->resolveOperands(context) && resolved;
-        if (parts.heap != nullptr) resolved = resolveHeapMembers(context, parts.heap->members(), walk) && resolved;
-        resolveList(context, parts.resources);
+        if (parts.heap != nullptr)
+            resolved = resolveHeapMembers(context, parts.heap->members(), built.constants, walk) && resolved;
+        resolveList(context, parts.resources, built.items);
         if (parts.importTable != nullptr) parts.importTable->resolveOperands(context);
         if (parts.relocationHead != nullptr) parts.relocationHead->resolveOperands(context);
         resolveList(context, parts.relocations);

@@ -5,7 +5,10 @@
 // resolution walk the same parts the image writer encodes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "foundation/smart_ptr.h"
 #include "model/container.h"
@@ -29,6 +32,48 @@ constexpr uint64_t kModuleEntrySize = 16;
 class LentBytes;
 class ResourceTable;
 
+// What leads the image as built with korvo and goes into it copied, as the
+// image's writer found it before resolution: nothing resolves those records
+// (the copy does not read their operands; a writer that finds one written
+// after all resolves it before encoding it), and each is placed where the
+// built bytes put it. A thousand records, as many link names and four hundred
+// constants took a third of a small program's resolution and placement.
+// Records that lead a list as built with korvo, and where each ends counted
+// from the first's place; of them, those written since (a method a program
+// calls), in order: those are resolved, placed and encoded as always.
+struct BuiltRun {
+    size_t count = 0;
+    std::span<const uint32_t> ends;
+    std::vector<uint32_t> written;
+
+    // Whether the record at `index` of the list goes out as built.
+    bool builtAt(size_t index) const {
+        return index < count && !std::binary_search(written.begin(), written.end(), index);
+    }
+};
+// A list's records from `first` on, borrowed where they lie: a walk over
+// them (with the walk's own look-ahead) need not pass the first ones, which
+// it cost some thirty instructions each to pass.
+template <typename Count>
+class ListTail {
+public:
+    ListTail(const qestl::qevector<qestl::SmartPtr, Count>& list, size_t first) {
+        if (first > list.size()) first = list.size();
+        tail_.borrow(const_cast<qestl::SmartPtr*>(list.begin()) + first, list.size() - first);
+    }
+    const qestl::qevector<qestl::SmartPtr, Count>& operator*() const { return tail_; }
+
+private:
+    qestl::qevector<qestl::SmartPtr, Count> tail_;
+};
+
+struct BuiltLead {
+    BuiltRun records;  // of the third list
+    BuiltRun items;    // of the resources
+    // The constants that lead the heap (only their resolution is spared).
+    size_t constants = 0;
+};
+
 struct ImageParts {
     model::ModelContext* context = nullptr;
     // The lent records' bytes kept between compilations; null when the
@@ -47,6 +92,8 @@ struct ImageParts {
     const qestl::SmartPtrVector* relocations = nullptr;
     model::cbircode* moduleHead = nullptr;
     const qestl::SmartPtrVector* modules = nullptr;
+    // Never null from imagePartsOf.
+    const BuiltLead* built = nullptr;
 };
 
 // The first two code lists as the first round of resolution placed them:

@@ -102,6 +102,8 @@ public:
     void setLinedRecords(uint64_t count) { linedRecords_ = count; }
     // Where resolution placed the first code lists, for the placement after it.
     codegen::CodePlacement& codePlacement() { return codePlacement_; }
+    // What the image copies as built, set before the image's resolution.
+    codegen::BuiltLead& builtLead() { return builtLead_; }
     // Operands written while their target had no place in the image: each
     // would read whatever lies at address -1.
     void countUnplacedReference() { ++unplacedReferences_; }
@@ -140,6 +142,7 @@ private:
     uint64_t sectionStarts_[7] = {};
     uint64_t linedRecords_ = 0;
     codegen::CodePlacement codePlacement_;
+    codegen::BuiltLead builtLead_;
     uint32_t unplacedReferences_ = 0;
     model::Operand iconResource_;
     model::Operand exceptionOperand_;

@@ -59,6 +59,10 @@ bool generateOutput(CompileContext& context, qestl::qeistream& out, CompileOptio
     // Nothing looks a global name up while the image is laid out and
     // written (model/container_index_release.cpp).
     context.lookup().scopes().heaps[0]->releaseIndex();
+    // An image copies what leads it as built with korvo while that stands:
+    // its resolution and placement leave it alone. A link library encodes
+    // every record.
+    if (!options.linkLibraryOutput) context.tables().builtLead() = catalogue.builtLead();
     context.resolveOperands();
     context.assignAddresses();
     // Every file the compilation reads has been opened by now (the embedded

@@ -7,6 +7,7 @@
 #include "codegen/image_parts.h"
 #include "codegen/resource_table.h"
 #include "foundation/sanitizer.h"
+#include "model/class_holder.h"
 #include "model/container.h"
 #include "model/function_object.h"
 #include "model/ir_object.h"
@@ -66,11 +67,14 @@ void computeCatalogueTypeOperands(CompileContext& context, std::vector<uint8_t>&
     }
 }
 
-bool computeCatalogueLinkRecords(CompileContext& context, std::vector<uint8_t>& records) {
+bool computeCatalogueLinkRecords(CompileContext& context, std::vector<uint8_t>& records, std::vector<uint32_t>& ends) {
     qestl::ByteVector bytes;
     qestl::ByteWriter out(bytes);
-    for (const qestl::SmartPtr& item : context.tables().resources().items())
+    ends.clear();
+    for (const qestl::SmartPtr& item : context.tables().resources().items()) {
         if (item.as<codegen::ResourceItem>()->write(out) < 0) return false;
+        ends.push_back(static_cast<uint32_t>(bytes.size()));
+    }
     records.assign(bytes.data(), bytes.data() + bytes.size());
     return true;
 }
@@ -88,12 +92,13 @@ void computeCatalogueRecordCode(CompileContext& context, std::span<const uint32_
     CatalogueRecordCode made;
     made.runStart = list[0].as<cbircode>()->address();
     made.resourcesStart = context.tables().sectionStarts()[codegen::kThirdEnd];
-    qestl::ByteVector bytes;
-    qestl::ByteWriter out(bytes);
+    qestl::ByteVector bytes, entries;
+    qestl::ByteWriter out(bytes), entryOut(entries);
     for (size_t i = 0; i < count; ++i) {
         cbircode& record = *list[i].as<cbircode>();
         const uint64_t at = made.runStart + bytes.size();
         if (record.address() != at) return;
+        writeReflectionEntry(record, entryOut, at);
         const size_t begin = bytes.size();
         for (uint64_t k = 0; k < record.operandCount; ++k) {
             const model::Operand& operand = record.operands[k];
@@ -107,6 +112,7 @@ void computeCatalogueRecordCode(CompileContext& context, std::span<const uint32_
         made.ends.push_back(static_cast<uint32_t>(bytes.size()));
     }
     made.code.assign(bytes.data(), bytes.data() + bytes.size());
+    made.entries.assign(entries.data(), entries.data() + entries.size());
     run = std::move(made);
 }
 
@@ -155,6 +161,15 @@ void computeCatalogueHeap(CompileContext& context, CatalogueHeap& heap) {
         heap = CatalogueHeap();
         return;
     }
+    qestl::ByteVector variables;
+    qestl::ByteWriter variableOut(variables);
+    for (size_t i = 0; i < count; ++i) {
+        heap.debugAddresses.push_back(static_cast<uint32_t>(variables.size()));
+        encodeDebugVariable({globals.members()[i].as<cbircode>()->address(), model::memberName(globals.members()[i])},
+                            variableOut);
+    }
+    heap.debugVariables.assign(variables.data(), variables.data() + variables.size());
+    heap.debugFirstAddress = globals.members()[0].as<cbircode>()->address();
     heap.entries.assign(encoded[0].data(), encoded[0].data() + encoded[0].size());
     heap.poolOffsets = std::move(offsets);
     heap.members = count;
@@ -162,41 +177,49 @@ void computeCatalogueHeap(CompileContext& context, CatalogueHeap& heap) {
     heap.poolBase = bases[0];
 }
 
+namespace {
+
+// Marks the first `count` records of a list kept as lent, each while it is
+// not kept already (the list's records are looked at once, not once to check
+// and again to mark); when one is kept, those marked are unmarked. Whether
+// all were marked.
+template <typename Count>
+bool markLent(const qestl::qevector<qestl::SmartPtr, Count>& list, size_t count) {
+    if (count == 0 || list.size() < count) return false;
+    for (size_t i = 0; i < count; ++i) {
+        cbircode& record = *list[i].template as<cbircode>();
+        if (record.kept == model::kNotKept) {
+            record.kept = model::kKeptLent;
+            continue;
+        }
+        while (i > 0) list[--i].template as<cbircode>()->kept = model::kNotKept;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 CatalogueWatch::CatalogueWatch(CompileContext& context, const CatalogueImage& image) : image_(image) {
     const qestl::SmartPtrVector& list = context.emitter().list(kRecordList);
     const size_t count = image.typeOperandEnds.size();
-    if (count == 0 || list.size() < count || context.sharedModule()) return;
-    for (size_t i = 0; i < count; ++i)
-        if (list[i].as<cbircode>()->kept != model::kNotKept) return;
+    if (context.sharedModule() || !markLent(list, count)) return;
     list_ = &list;
     watched_ = count;
     const qestl::SmartPtrVector& items = context.tables().resources().items();
-    bool itemsWatched = image.linkItems != 0 && items.size() >= image.linkItems;
-    for (size_t i = 0; itemsWatched && i < image.linkItems; ++i)
-        itemsWatched = items[i].as<cbircode>()->kept == model::kNotKept;
-    if (itemsWatched) {
-        items_ = &items;
-        for (size_t i = 0; i < image.linkItems; ++i) items[i].as<cbircode>()->kept = model::kKeptLent;
-    }
+    if (markLent(items, image.linkItems)) items_ = &items;
     const model::Container& heap = context.heap(model::ModelContext::kGlobals);
-    bool heapWatched = image.heapMembers != 0 && heap.members().size() >= image.heapMembers;
-    for (size_t i = 0; heapWatched && i < image.heapMembers; ++i)
-        heapWatched = heap.members()[i].as<cbircode>()->kept == model::kNotKept;
-    if (heapWatched) {
+    if (markLent(heap.members(), image.heapMembers)) {
         heap_ = &heap;
         constants_.assign(heap.members().begin(), heap.members().begin() + image.heapMembers);
-        for (const qestl::SmartPtr& constant : constants_) constant.as<cbircode>()->kept = model::kKeptLent;
     }
-    for (size_t i = 0; i < count; ++i) {
-        cbircode* record = list[i].as<cbircode>();
-        record->kept = model::kKeptLent;
-        if (const FunctionObject* method = asFunction(*record))
+    for (size_t i = 0; i < count; ++i)
+        if (const FunctionObject* method = asFunction(*list[i].as<cbircode>()))
             for (const qestl::SmartPtr& parameter : method->parameters)
                 if (parameter && parameter.as<cbircode>()->kept == model::kNotKept) {
                     parameter.as<cbircode>()->kept = model::kKeptLent;
                     parameters_.push_back(parameter);
                 }
-    }
 }
 
 CatalogueWatch::~CatalogueWatch() {
@@ -218,10 +241,7 @@ std::span<const uint8_t> CatalogueWatch::typeOperand(size_t index, cbircode& rec
     return checked(built, [&record](qestl::ByteWriter& out) { writeReflectedType(record, out, 0); });
 }
 
-bool CatalogueWatch::codeStands() const {
-    return items_ != nullptr && !image_.recordCode.empty() && watched_ == image_.recordCodeEnds.size() &&
-           !linkRecords().empty();
-}
+bool CatalogueWatch::codeStands() const { return codeBuilt() && !linkRecords().empty(); }
 
 bool CatalogueWatch::heapStands() const {
     if (heap_ == nullptr || heap_->members().size() < constants_.size()) return false;
@@ -230,6 +250,66 @@ bool CatalogueWatch::heapStands() const {
             constants_[i].as<cbircode>()->kept == model::kKeptWritten)
             return false;
     return true;
+}
+
+bool CatalogueWatch::codeBuilt() const {
+    return items_ != nullptr && !image_.recordCode.empty() && watched_ == image_.recordCodeEnds.size() &&
+           image_.reflectionEntries.size() == 12 * watched_ + image_.typeOperandEnds[watched_ - 1];
+}
+
+std::vector<uint32_t> CatalogueWatch::writtenRecords() const {
+    // Nearly always no parameter was written: they are looked at once, not
+    // once for each method (many share them).
+    bool parametersStand = true;
+    for (const qestl::SmartPtr& parameter : parameters_)
+        parametersStand = parametersStand && parameter.as<cbircode>()->kept != model::kKeptWritten;
+    std::vector<uint32_t> written;
+    for (size_t i = 0; i < watched_; ++i) {
+        cbircode& record = *(*list_)[i].as<cbircode>();
+        if (record.kept == model::kKeptWritten || (!parametersStand && typeOperand(i, record).empty()))
+            written.push_back(static_cast<uint32_t>(i));
+    }
+    return written;
+}
+
+codegen::BuiltLead CatalogueWatch::builtLead() const {
+    codegen::BuiltLead lead;
+    if (!linkRecords().empty()) {
+        lead.items.count = image_.linkItems;
+        lead.items.ends = image_.linkRecordEnds;
+        if (codeBuilt()) {
+            lead.records.count = watched_;
+            lead.records.ends = image_.recordCodeEnds;
+            lead.records.written = writtenRecords();
+        }
+    }
+    if (heapStands()) lead.constants = constants_.size();
+    return lead;
+}
+
+void CatalogueWatch::leadDebugRecord(const model::Container::MemberList& globals, DebugRecord& record,
+                                     size_t& first) const {
+    first = 0;
+    const size_t count = image_.debugAddresses.size();
+    if (count == 0 || count != constants_.size() || globals.size() < count || !heapStands()) return;
+    record.leadingVariables = image_.debugVariables;
+    record.leadingAddresses = image_.debugAddresses;
+    record.leadingMoved = globals[0].as<cbircode>()->address() - image_.debugFirstAddress;
+    record.variableNameBytes += image_.debugVariables.size() - count * 13;
+    first = count;
+#if defined(KORVO_ADDRESS_SANITIZER)
+    qestl::ByteVector encoded, built;
+    built.appendRange(image_.debugVariables.data(), image_.debugVariables.size());
+    qestl::ByteWriter out(encoded);
+    for (size_t i = 0; i < count; ++i) {
+        encodeDebugVariable({globals[i].as<cbircode>()->address(), model::memberName(globals[i])}, out);
+        uint8_t* const address = built.data() + image_.debugAddresses[i];
+        qestl::storeU64LE(address, qestl::loadU64LE(address) + record.leadingMoved);
+    }
+    if (encoded.size() != built.size() || std::memcmp(encoded.data(), built.data(), built.size()) != 0)
+        model::internalFault(
+            "internal error: the catalogue's debug entries built with korvo differ from their encoding");
+#endif
 }
 
 std::span<const uint8_t> CatalogueWatch::linkRecords() const {

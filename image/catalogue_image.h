@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "foundation/byte_io.h"
+#include "image/debug_record.h"
+#include "model/container.h"
+#include "codegen/image_parts.h"
 #include "foundation/smart_ptr.h"
 #include "model/ircode.h"
 #include "model/name_string_pool.h"
@@ -29,9 +32,10 @@ class Container;
 struct CatalogueImage {
     std::span<const uint8_t> typeOperands;
     std::span<const uint32_t> typeOperandEnds;
-    // The records of the leading resource items, one after the other, and
-    // how many items they are.
+    // The records of the leading resource items, one after the other, where
+    // each ends, and how many items they are.
     std::span<const uint8_t> linkRecords;
+    std::span<const uint32_t> linkRecordEnds;
     size_t linkItems = 0;
     // The leading records themselves, encoded one after the other where the
     // tool placed them (the first at `runStart`, the resources from
@@ -42,6 +46,9 @@ struct CatalogueImage {
     // anything else.
     std::span<const uint8_t> recordCode;
     std::span<const uint32_t> recordCodeEnds;
+    // Their reflection entries, one after the other (each of 12 bytes and
+    // its type operand), each naming the record where the tool placed it.
+    std::span<const uint8_t> reflectionEntries;
     std::span<const uint32_t> resourceOffsets;
     uint64_t runStart = 0;
     uint64_t resourcesStart = 0;
@@ -56,12 +63,21 @@ struct CatalogueImage {
     uint64_t heapStart = 0;
     uint64_t poolBase = 0;
     model::NameStringPool::StartView pool;
+    // The same constants' entries in the debug record, one after the other,
+    // the places of their addresses, and the first constant's address in
+    // the tool's image (the others lie as far from it at every start).
+    std::span<const uint8_t> debugVariables;
+    std::span<const uint32_t> debugAddresses;
+    uint64_t debugFirstAddress = 0;
 };
 
 // The heap's leading constants as the tool computes them.
 struct CatalogueHeap {
     std::vector<uint8_t> entries;
     std::vector<uint32_t> poolOffsets;
+    std::vector<uint8_t> debugVariables;
+    std::vector<uint32_t> debugAddresses;
+    uint64_t debugFirstAddress = 0;
     size_t members = 0;
     uint64_t heapStart = 0;
     uint64_t poolBase = 0;
@@ -72,6 +88,7 @@ struct CatalogueHeap {
 struct CatalogueRecordCode {
     std::vector<uint8_t> code;
     std::vector<uint32_t> ends;
+    std::vector<uint8_t> entries;
     std::vector<uint32_t> resourceOffsets;
     uint64_t runStart = 0;
     uint64_t resourcesStart = 0;
@@ -86,12 +103,21 @@ inline uint32_t writeReflectedType(model::cbircode& record, qestl::ByteWriter& o
     return record.writeTypeOperand(out, base, 1, false);
 }
 
+// The records of the third list are found again through the reflection
+// table: each adds an entry of its address and its type placeholder.
+constexpr uint32_t kReflectionEntryTag = 0x5F00;
+inline void writeReflectionEntry(model::cbircode& record, qestl::ByteWriter& out, uint64_t at) {
+    out.u32le(kReflectionEntryTag);
+    out.u64le(at);
+    writeReflectedType(record, out, 0);
+}
+
 // The type operands of the leading records of the context's third list, as
 // the tool computes them: the records registered, their addresses assigned.
 void computeCatalogueTypeOperands(CompileContext& context, std::vector<uint8_t>& operands, std::vector<uint32_t>& ends);
 // The records of every resource item of the context, as the image writes
-// them; false when one cannot be written.
-bool computeCatalogueLinkRecords(CompileContext& context, std::vector<uint8_t>& records);
+// them, and where each ends; false when one cannot be written.
+bool computeCatalogueLinkRecords(CompileContext& context, std::vector<uint8_t>& records, std::vector<uint32_t>& ends);
 // The leading records of the context's third list, one for each of the type
 // operands' ends, encoded where they were placed; left empty when one of
 // them has no type operand, names anything but a resource, or does not lie
@@ -99,8 +125,9 @@ bool computeCatalogueLinkRecords(CompileContext& context, std::vector<uint8_t>& 
 void computeCatalogueRecordCode(CompileContext& context, std::span<const uint32_t> typeOperandEnds,
                                 CatalogueRecordCode& run);
 // The entries of every member of the context's image heap, with the name
-// pool they leave; left empty when one is not a constant whose entry only
-// names the pool. Empties the pool.
+// pool they leave and their debug record's entries at the addresses they
+// were given; left empty when one is not a constant whose entry only names
+// the pool. Empties the pool.
 void computeCatalogueHeap(CompileContext& context, CatalogueHeap& heap);
 
 // A compilation's catalogue records watched for writes, from the built-ins'
@@ -132,9 +159,22 @@ public:
     // Whether the built heap entries stand for the constants that lead the
     // heap: each is still there and nothing wrote it.
     bool heapStands() const;
+    // The watched records (their places in the list, in order) that were
+    // written or whose parameter was: the others' type operands stand.
+    std::vector<uint32_t> writtenRecords() const;
+    // What stands as built now, for the image's resolution and placement to
+    // leave alone.
+    codegen::BuiltLead builtLead() const;
     const CatalogueImage& image() const { return image_; }
+    // The debug entries of the constants that lead the heap, as built, when
+    // those stand (heapStands), else none; the others from `first` on are
+    // encoded.
+    void leadDebugRecord(const model::Container::MemberList& globals, DebugRecord& record, size_t& first) const;
 
 private:
+    // Whether the records' code was built for every record watched.
+    bool codeBuilt() const;
+
     CatalogueImage image_;
     // The third list, which only grows: its leading records are the ones
     // watched.

@@ -37,6 +37,11 @@ uint64_t functionEntryBytes(const DebugFunctionRecord& function) {
 
 }  // namespace
 
+void encodeDebugVariable(const DebugVariableRecord& variable, qestl::ByteWriter& out) {
+    out.u64le(variable.address - kImageBodyStart);
+    text(out, variable.name);
+}
+
 uint64_t debugRecordBytes(const DebugRecord& record) {
     uint64_t bytes = 4 + 4 * 12 + 24 * record.lineCount;
     for (const std::string& file : record.files) bytes += textBytes(file);
@@ -79,12 +84,18 @@ uint64_t encodeDebugRecord(const DebugRecord& record, qestl::ByteWriter& out) {
         model::internalFault("internal error: %llu debug lines announced, %llu made",
                              static_cast<unsigned long long>(record.lineCount), static_cast<unsigned long long>(made));
     uint64_t variables = 0;
+    if (!record.leadingVariables.empty()) {
+        const std::span<const uint8_t> leading = record.leadingVariables;
+        out.made(leading.size(), [&record, leading](uint8_t* at) {
+            std::memcpy(at, leading.data(), leading.size());
+            for (const uint32_t address : record.leadingAddresses)
+                qestl::storeU64LE(at + address, qestl::loadU64LE(at + address) + record.leadingMoved);
+        });
+        variables += record.leadingAddresses.size();
+    }
     if (record.forEachVariableRun) {
         record.forEachVariableRun([&](DebugRecord::VariableRun run) {
-            for (const DebugVariableRecord& variable : run) {
-                out.u64le(variable.address - kImageBodyStart);
-                text(out, variable.name);
-            }
+            for (const DebugVariableRecord& variable : run) encodeDebugVariable(variable, out);
             variables += run.size();
         });
     }

@@ -58,6 +58,13 @@ struct DebugRecord {
     uint64_t variableNameBytes = 0;
     using VariableRun = std::span<const DebugVariableRecord>;
     std::function<void(const std::function<void(VariableRun)>& take)> forEachVariableRun;
+    // The entries of the variables that lead, made before (those of the
+    // catalogue's constants, built with korvo), the places of the addresses
+    // in them and how far each is moved; forEachVariableRun gives the
+    // others. Counted in variableCount and variableNameBytes.
+    std::span<const uint8_t> leadingVariables;
+    std::span<const uint32_t> leadingAddresses;
+    uint64_t leadingMoved = 0;
     // The functions too, some hundreds at a time, made from the compiler's
     // table as they are read, once for the size and once for the bytes: a
     // list of them took 64 bytes a function at the peak.
@@ -65,6 +72,9 @@ struct DebugRecord {
     using FunctionRun = std::span<const DebugFunctionRecord>;
     std::function<void(const std::function<void(FunctionRun)>& take)> forEachFunctionRun;
 };
+
+// A variable's entry: its address less the body's start, then its name.
+void encodeDebugVariable(const DebugVariableRecord& variable, qestl::ByteWriter& out);
 
 // The bytes the encoded record takes.
 uint64_t debugRecordBytes(const DebugRecord& record);

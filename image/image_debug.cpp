@@ -7,6 +7,7 @@
 #include "codegen/compile_context.h"
 #include "foundation/look_ahead.h"
 #include "foundation/path.h"
+#include "image/catalogue_image.h"
 #include "model/packed_code.h"
 
 namespace {
@@ -102,15 +103,20 @@ void noteLines(const CompileContext& context, const qestl::SmartPtrVector& list,
 
 }  // namespace
 
-void collectDebugRecord(CompileContext& context, DebugRecord& record) {
+void collectDebugRecord(CompileContext& context, DebugRecord& record, const CatalogueWatch* catalogue) {
     for (uint32_t i = 0; i < context.project().fileCount(); ++i) {
         qestl::qestringA path = qestl::narrow(context.project().filePath(i));
         qestl::normalisePath(path);
         record.files.push_back(text(path));
     }
-    const model::Container::MemberList& globals = context.heap(model::ModelContext::kGlobals).members();
+    const model::Container::MemberList& all = context.heap(model::ModelContext::kGlobals).members();
+    record.variableCount = all.size();
+    size_t lead = 0;
+    if (catalogue != nullptr) catalogue->leadDebugRecord(all, record, lead);
+    // The others, the walks past the lead.
+    const codegen::ListTail<uint32_t> rest(all, lead);
+    const model::Container::MemberList& globals = *rest;
     // Only the records are read here: their names' lengths lie in them.
-    record.variableCount = globals.size();
     if (globals.size() < kManyGlobals) {
         for (const qestl::SmartPtr& global : globals) record.variableNameBytes += model::memberName(global).size();
     } else {
@@ -130,7 +136,9 @@ void collectDebugRecord(CompileContext& context, DebugRecord& record) {
             record.variableNameBytes += model::memberName(globals[i]).size();
         }
     }
-    record.forEachVariableRun = [&globals](const std::function<void(DebugRecord::VariableRun)>& take) {
+    record.forEachVariableRun = [&all, lead](const std::function<void(DebugRecord::VariableRun)>& take) {
+        const codegen::ListTail<uint32_t> rest(all, lead);
+        const model::Container::MemberList& globals = *rest;
         Runs<DebugVariableRecord> run(take);
         auto add = [&run](const model::cbircode& global) { run.add({global.address(), model::memberName(global)}); };
         if (globals.size() < kManyGlobals) {

@@ -23,7 +23,6 @@ namespace {
 using codegen::ImageSection;
 using model::cbircode;
 
-constexpr uint32_t kReflectionEntryTag = 0x5F00;
 constexpr uint32_t kHeaderFieldsAt = 8;
 constexpr uint64_t kSymbolHeadSize = 12;
 constexpr uint64_t kReflexHeadSize = 16;
@@ -252,26 +251,18 @@ private:
     bool closed_ = false;
 };
 
-// An entry whose type operand was built with korvo, made in place.
-uint8_t* storeReflectionEntry(uint8_t* entry, uint64_t at, std::span<const uint8_t> built) {
-    qestl::storeU32LE(entry, kReflectionEntryTag);
-    qestl::storeU64LE(entry + 4, at);
-    std::memcpy(entry + 12, built.data(), built.size());
-    return entry + 12 + built.size();
-}
-
-// The records of the third list are found again through the reflection
-// table: each adds its address and its type placeholder.
-// A catalogue record's type operand may come built with korvo (`built`).
-void writeReflectionEntry(cbircode& record, qestl::ByteWriter& aux, uint64_t at, uint64_t typeBase,
-                          std::span<const uint8_t> built = {}) {
-    if (!built.empty()) {
-        aux.made(12 + built.size(), [&](uint8_t* entry) { storeReflectionEntry(entry, at, built); });
+// A catalogue record's reflection entry, its type operand built with korvo
+// (`built`) unless that is empty.
+void writeCatalogueEntry(cbircode& record, qestl::ByteWriter& aux, uint64_t at, std::span<const uint8_t> built) {
+    if (built.empty()) {
+        writeReflectionEntry(record, aux, at);
         return;
     }
-    aux.u32le(kReflectionEntryTag);
-    aux.u64le(at);
-    writeReflectedType(record, aux, typeBase);
+    aux.made(12 + built.size(), [&](uint8_t* entry) {
+        qestl::storeU32LE(entry, kReflectionEntryTag);
+        qestl::storeU64LE(entry + 4, at);
+        std::memcpy(entry + 12, built.data(), built.size());
+    });
 }
 
 class ReflectedRecords final : public codegen::LentBytes::RecordEncoder {
@@ -279,7 +270,7 @@ public:
     explicit ReflectedRecords(model::ModelContext& context) : context_(context) {}
 
     void encode(cbircode& record, qestl::ByteWriter& out, qestl::ByteWriter& aux, uint64_t at) override {
-        writeReflectionEntry(record, aux, at, 0);
+        writeReflectionEntry(record, aux, at);
         record.encode(context_, out, &aux, at);
     }
     void typeOperand(cbircode& record, qestl::ByteWriter& aux, uint64_t base) override {
@@ -442,18 +433,14 @@ private:
         }
         if (reflected && in_.catalogue != nullptr) skip = encodeCatalogueRecords(*list, skip, *in_.catalogue);
         auto each = [&](cbircode& record) {
-            if (skip > 0) {
-                --skip;
-                return;
-            }
-            if (reflected) writeReflectionEntry(record, aux_, out_.position(), 0);
+            if (reflected) writeReflectionEntry(record, aux_, out_.position());
             encodeInWalk(record);
         };
         // The reflected list is the class records'.
         if (!reflected) {
             model::forEachCodeRecord(*list, each);
         } else {
-            model::forEachClassRecord(*list, each);
+            model::forEachClassRecord(*codegen::ListTail(*list, skip), each);
         }
     }
 
@@ -466,26 +453,41 @@ private:
     [[gnu::noinline]] size_t encodeCatalogueRecords(const qestl::SmartPtrVector& list, size_t first,
                                                     const CatalogueWatch& catalogue) {
         const size_t count = std::min(catalogue.size(), list.size());
-        const bool codeStands = catalogue.codeStands();
+        if (first >= count) return first;
         const std::span<const uint32_t> codeEnds = catalogue.image().recordCodeEnds;
+        // The reflection entries of the built records go in as one block:
+        // the table grew (and copied itself) four times on their way.
+        aux_.bytes().reserve(aux_.bytes().size() + 12 * (count - first) + catalogue.image().typeOperands.size());
+        // The records written are found once, not asked for one by one.
+        const bool codeStands = catalogue.codeStands();
+        const std::vector<uint32_t> written = codeStands ? catalogue.writtenRecords() : std::vector<uint32_t>();
+        auto nextWritten = std::lower_bound(written.begin(), written.end(), first);
         size_t at = first;
         while (at < count) {
             // The records nothing wrote, a stretch at a time.
-            size_t end = at;
-            while (codeStands && end < count && codeEnds[end] - (at == 0 ? 0 : codeEnds[at - 1]) <= kCopiedPiece &&
-                   !catalogue.typeOperand(end, *list[end].as<cbircode>()).empty())
-                ++end;
-            if (end > at) {
+            const size_t stop = nextWritten != written.end() ? *nextWritten : count;
+            if (codeStands && at < stop) {
+                size_t end = at + 1;
+                while (end < stop && codeEnds[end] - (at == 0 ? 0 : codeEnds[at - 1]) <= kCopiedPiece) ++end;
                 copyCatalogueRecords(list, at, end, catalogue.image());
                 at = end;
                 continue;
             }
+            if (nextWritten != written.end() && *nextWritten == at) ++nextWritten;
             cbircode& record = *list[at].as<cbircode>();
-            writeReflectionEntry(record, aux_, out_.position(), 0, catalogue.typeOperand(at, record));
+            if (in_.parts.built->records.builtAt(at)) resolveBuilt(record);
+            writeCatalogueEntry(record, aux_, out_.position(), catalogue.typeOperand(at, record));
             encodeInWalk(record);
             ++at;
         }
         return at;
+    }
+
+    // A record that the resolution left alone, as built with korvo, is
+    // resolved before it is encoded after all.
+    void resolveBuilt(cbircode& record) {
+        if (!record.resolveOperands(context_))
+            model::internalFault("internal error: a record built with korvo is not resolved at once");
     }
 
     // Records `first` to `end` as built with korvo: their reflection entries,
@@ -500,15 +502,16 @@ private:
         const uint64_t start = out_.position();
         [[maybe_unused]] const qestl::ByteVector expected = encodedRecords(list, first, end, start);
         const size_t entryBytes = 12 * (end - first) + (typeEnds[end - 1] - typeBegin);
-        aux_.made(entryBytes, [&](uint8_t* entry) {
-            [[maybe_unused]] const uint8_t* const entries = entry;
-            uint32_t type = typeBegin;
+        // Each entry's address moved by as much as the stretch lies farther
+        // than where the tool placed it.
+        const uint64_t movedAt = start - (built.runStart + codeBegin);
+        aux_.made(entryBytes, [&](uint8_t* entries) {
+            std::memcpy(entries, built.reflectionEntries.data() + 12 * first + typeBegin, entryBytes);
             for (size_t i = first; i < end; ++i) {
-                const uint64_t at = start + (i == first ? 0 : codeEnds[i - 1] - codeBegin);
-                entry = storeReflectionEntry(entry, at, built.typeOperands.subspan(type, typeEnds[i] - type));
-                type = typeEnds[i];
+                uint8_t* const at = entries + 12 * (i - first) + (i == first ? 0 : typeEnds[i - 1] - typeBegin) + 4;
+                qestl::storeU64LE(at, qestl::loadU64LE(at) + movedAt);
             }
-            expectSame(entries, entry, expected, 0, false);
+            expectSame(entries, entries + entryBytes, expected, 0, false);
         });
         const uint64_t moved = (in_.sections[codegen::kThirdEnd] - built.resourcesStart) -
                                (start - (built.runStart + codeBegin));
@@ -535,7 +538,8 @@ private:
         for (size_t i = first; i < end; ++i) {
             cbircode& record = *list[i].as<cbircode>();
             const uint64_t at = start + out.position();
-            writeReflectionEntry(record, aux, at, 0);
+            resolveBuilt(record);
+            writeReflectionEntry(record, aux, at);
             record.encode(context_, out, &aux, at);
         }
         entries.append(code.data(), code.size());
@@ -562,6 +566,7 @@ private:
         const CatalogueWatch* catalogue = in_.catalogue;
         model::NameStringPool& pool = *in_.names;
         if (catalogue == nullptr || !pool.bytes().empty() || !catalogue->heapStands()) {
+            resolveBuiltConstants(heap);
             heap.encode(context_, out_, aux_, out_.position());
             return;
         }
@@ -595,6 +600,7 @@ private:
     qestl::ByteVector encodedConstants(model::Container& heap, uint64_t start, const CatalogueImage& built) {
         qestl::ByteVector entries, types;
         qestl::ByteWriter out(entries), typeStream(types);
+        resolveBuiltConstants(heap);
         heap.encodeEntries(context_, out, typeStream, start, 0, built.heapMembers);
         const model::NameStringPool::Start pool = in_.names->start();
         if (types.size() != 0 || pool.bytes.size() != built.pool.bytes.size() ||
@@ -607,6 +613,13 @@ private:
 #else
     static qestl::ByteVector encodedConstants(model::Container&, uint64_t, const CatalogueImage&) { return {}; }
 #endif
+
+    // The constants that lead the heap as built with korvo, which the
+    // resolution left alone, encoded after all.
+    void resolveBuiltConstants(model::Container& heap) {
+        const size_t count = std::min<size_t>(in_.parts.built->constants, heap.members().size());
+        for (size_t i = 0; i < count; ++i) resolveBuilt(*heap.members()[i].as<cbircode>());
+    }
 
     bool writeResources() {
         const uint64_t at = out_.position();

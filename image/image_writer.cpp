@@ -70,7 +70,7 @@ bool writeImage(CompileContext& context, qestl::qeistream& out, CompileOptions& 
     fillImageHeader(context, input.header, options);
     DebugRecord debug;
     if (!options.noDebugInfo) {
-        collectDebugRecord(context, debug);
+        collectDebugRecord(context, debug, catalogue);
         input.debug = &debug;
     }
     input.writeResources = [&context, catalogue](qestl::ByteWriter& writer, uint64_t) {

@@ -68,6 +68,9 @@ NameStringPool::Start NameStringPool::start() const {
 
 void NameStringPool::takeStart(const StartView& start) {
     clear();
+    // The image's other names follow at once: the room they would have
+    // grown it to is taken now, rather than the start copied at the first.
+    bytes_.reserve(2 * start.bytes.size());
     bytes_.append(start.bytes.data(), start.bytes.size());
     offsetMask_ = start.offsetMask;
     slots_.assign(start.tableSize, offsetMask_);

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> ends;
     computeCatalogueTypeOperands(context, operands, ends);
     std::vector<uint8_t> links;
-    if (!computeCatalogueLinkRecords(context, links)) {
+    std::vector<uint32_t> linkEnds;
+    if (!computeCatalogueLinkRecords(context, links, linkEnds)) {
         std::fprintf(stderr, "a link name of the built-ins could not be written\n");
         return 1;
     }
@@ -63,28 +64,37 @@ int main(int argc, char** argv) {
     writeNumbers(out, "uint8_t", "kTypeOperands", operands);
     writeNumbers(out, "uint32_t", "kTypeOperandEnds", ends);
     writeNumbers(out, "uint8_t", "kLinkRecords", links);
+    writeNumbers(out, "uint32_t", "kLinkRecordEnds", linkEnds);
     writeNumbers(out, "uint8_t", "kRecordCode", run.code);
     writeNumbers(out, "uint32_t", "kRecordCodeEnds", run.ends);
+    writeNumbers(out, "uint8_t", "kReflectionEntries", run.entries);
     writeNumbers(out, "uint32_t", "kResourceOffsets", run.resourceOffsets);
     writeNumbers(out, "uint8_t", "kHeapEntries", heap.entries);
     writeNumbers(out, "uint32_t", "kPoolOffsets", heap.poolOffsets);
     writeNumbers(out, "uint8_t", "kPoolBytes", heap.pool.bytes);
     writeNumbers(out, "uint32_t", "kPoolPlaces", heap.pool.places);
+    writeNumbers(out, "uint8_t", "kDebugVariables", heap.debugVariables);
+    writeNumbers(out, "uint32_t", "kDebugAddresses", heap.debugAddresses);
     std::fprintf(out, "\n}  // namespace\n\n");
     std::fprintf(out,
                  "CatalogueImage builtCatalogueImage() {\n"
-                 "    return CatalogueImage{{kTypeOperands, %zu}, {kTypeOperandEnds, %zu}, {kLinkRecords, %zu}, %zu,\n"
-                 "                          {kRecordCode, %zu}, {kRecordCodeEnds, %zu}, {kResourceOffsets, %zu},\n"
+                 "    return CatalogueImage{{kTypeOperands, %zu}, {kTypeOperandEnds, %zu}, {kLinkRecords, %zu},\n"
+                 "                          {kLinkRecordEnds, %zu}, %zu,\n"
+                 "                          {kRecordCode, %zu}, {kRecordCodeEnds, %zu}, {kReflectionEntries, %zu},\n"
+                 "                          {kResourceOffsets, %zu},\n"
                  "                          %lluu, %lluu,\n"
                  "                          {kHeapEntries, %zu}, {kPoolOffsets, %zu}, %zu, %lluu, %lluu,\n"
-                 "                          {{kPoolBytes, %zu}, %zu, %uu, {kPoolPlaces, %zu}}};\n"
+                 "                          {{kPoolBytes, %zu}, %zu, %uu, {kPoolPlaces, %zu}},\n"
+                 "                          {kDebugVariables, %zu}, {kDebugAddresses, %zu}, %lluu};\n"
                  "}\n",
-                 operands.size(), ends.size(), links.size(), linkItems, run.code.size(), run.ends.size(),
-                 run.resourceOffsets.size(), static_cast<unsigned long long>(run.runStart),
-                 static_cast<unsigned long long>(run.resourcesStart), heap.entries.size(), heap.poolOffsets.size(),
-                 heap.members, static_cast<unsigned long long>(heap.heapStart),
-                 static_cast<unsigned long long>(heap.poolBase), heap.pool.bytes.size(), heap.pool.tableSize,
-                 static_cast<unsigned>(heap.pool.offsetMask), heap.pool.places.size());
+                 operands.size(), ends.size(), links.size(), linkEnds.size(), linkItems, run.code.size(),
+                 run.ends.size(), run.entries.size(), run.resourceOffsets.size(),
+                 static_cast<unsigned long long>(run.runStart), static_cast<unsigned long long>(run.resourcesStart),
+                 heap.entries.size(), heap.poolOffsets.size(), heap.members,
+                 static_cast<unsigned long long>(heap.heapStart), static_cast<unsigned long long>(heap.poolBase),
+                 heap.pool.bytes.size(), heap.pool.tableSize, static_cast<unsigned>(heap.pool.offsetMask),
+                 heap.pool.places.size(), heap.debugVariables.size(), heap.debugAddresses.size(),
+                 static_cast<unsigned long long>(heap.debugFirstAddress));
     const bool written = std::fclose(out) == 0;
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::perror(path.c_str());

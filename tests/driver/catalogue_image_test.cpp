@@ -81,8 +81,16 @@ TEST_F(CatalogueImageData, MatchesTheRecordsAsEncodedAtStart) {
     EXPECT_GT(built, 9 * watch.size() / 10);
 
     std::vector<uint8_t> links;
-    ASSERT_TRUE(computeCatalogueLinkRecords(context, links));
+    std::vector<uint32_t> linkEnds;
+    ASSERT_TRUE(computeCatalogueLinkRecords(context, links, linkEnds));
     EXPECT_EQ(links, std::vector<uint8_t>(image.linkRecords.begin(), image.linkRecords.end()));
+    EXPECT_EQ(linkEnds, std::vector<uint32_t>(image.linkRecordEnds.begin(), image.linkRecordEnds.end()));
+    // Each item is placed for its built length: where the resources' walk
+    // placed it.
+    const qestl::SmartPtrVector& items = context.tables().resources().items();
+    ASSERT_EQ(linkEnds.size(), items.size());
+    for (size_t i = 1; i < items.size(); ++i)
+        ASSERT_EQ(items[i].as<cbircode>()->address() - items[0].as<cbircode>()->address(), linkEnds[i - 1]);
     EXPECT_EQ(watch.linkItems(), context.tables().resources().items().size());
     EXPECT_EQ(watch.linkRecords().data(), image.linkRecords.data());
     // Not the record watched at that place: encoded.
@@ -94,14 +102,30 @@ TEST_F(CatalogueImageData, MatchesTheRecordsAsEncodedAtStart) {
     ASSERT_EQ(run.ends.size(), ends.size());
     EXPECT_EQ(run.code, std::vector<uint8_t>(image.recordCode.begin(), image.recordCode.end()));
     EXPECT_EQ(run.ends, std::vector<uint32_t>(image.recordCodeEnds.begin(), image.recordCodeEnds.end()));
+    EXPECT_EQ(run.entries, std::vector<uint8_t>(image.reflectionEntries.begin(), image.reflectionEntries.end()));
     EXPECT_EQ(run.resourceOffsets, std::vector<uint32_t>(image.resourceOffsets.begin(), image.resourceOffsets.end()));
     EXPECT_EQ(run.runStart, image.runStart);
     EXPECT_EQ(run.resourcesStart, image.resourcesStart);
     EXPECT_EQ(run.resourceOffsets.size(), ends.size());
     EXPECT_TRUE(watch.codeStands());
+    // Nothing written: the whole lead is left to the copy.
+    const codegen::BuiltLead lead = watch.builtLead();
+    EXPECT_EQ(lead.records.count, ends.size());
+    EXPECT_TRUE(lead.records.written.empty());
+    EXPECT_EQ(lead.items.count, items.size());
+    EXPECT_EQ(lead.constants, image.heapMembers);
 
     // The constants that lead the heap, and the pool their names leave.
     EXPECT_TRUE(watch.heapStands());
+    // The debug record's entries of those constants, as built, moved to
+    // where the constants lie now.
+    DebugRecord record;
+    size_t first = 0;
+    const model::Container::MemberList& globals = context.heap(model::ModelContext::kGlobals).members();
+    watch.leadDebugRecord(globals, record, first);
+    EXPECT_EQ(first, image.heapMembers);
+    EXPECT_EQ(record.leadingAddresses.size(), image.heapMembers);
+    EXPECT_EQ(record.leadingMoved, globals[0].as<cbircode>()->address() - image.debugFirstAddress);
     CatalogueHeap heap;
     computeCatalogueHeap(context, heap);
     ASSERT_GT(heap.members, 300u);
@@ -114,6 +138,10 @@ TEST_F(CatalogueImageData, MatchesTheRecordsAsEncodedAtStart) {
     EXPECT_EQ(heap.pool.places, std::vector<uint32_t>(image.pool.places.begin(), image.pool.places.end()));
     EXPECT_EQ(heap.pool.tableSize, image.pool.tableSize);
     EXPECT_EQ(heap.pool.offsetMask, image.pool.offsetMask);
+    EXPECT_EQ(heap.debugVariables, std::vector<uint8_t>(image.debugVariables.begin(), image.debugVariables.end()));
+    EXPECT_EQ(heap.debugAddresses, std::vector<uint32_t>(image.debugAddresses.begin(), image.debugAddresses.end()));
+    EXPECT_EQ(heap.debugFirstAddress, image.debugFirstAddress);
+    ASSERT_EQ(heap.debugAddresses.size(), heap.members);
 }
 
 // A method written, or one whose parameter was written, is encoded again (a
@@ -132,9 +160,17 @@ TEST_F(CatalogueImageData, AWrittenRecordOrParameterIsEncodedAgain) {
         ASSERT_FALSE(watch.typeOperand(second, other).empty());
         method.notePlaced();
         EXPECT_FALSE(watch.typeOperand(first, method).empty());
+        EXPECT_TRUE(watch.writtenRecords().empty());
         static_cast<model::FunctionObject&>(method).parameters[0].as<cbircode>()->noteWrite();
         EXPECT_TRUE(watch.typeOperand(first, method).empty());
         EXPECT_TRUE(watch.typeOperand(second, other).empty());
+        // Both are resolved, placed and encoded as always; the others not.
+        const codegen::BuiltLead lead = watch.builtLead();
+        EXPECT_EQ(lead.records.count, watch.size());
+        EXPECT_FALSE(lead.records.builtAt(first));
+        EXPECT_FALSE(lead.records.builtAt(second));
+        EXPECT_TRUE(lead.records.builtAt(first + 1 == second ? second + 1 : first + 1));
+        EXPECT_FALSE(lead.records.builtAt(watch.size()));
     }
     {
         const CatalogueWatch watch(context, builtCatalogueImage());
@@ -143,6 +179,7 @@ TEST_F(CatalogueImageData, AWrittenRecordOrParameterIsEncodedAgain) {
         method.noteWrite();
         EXPECT_TRUE(watch.typeOperand(first, method).empty());
         EXPECT_FALSE(watch.typeOperand(second, *records()[second].as<cbircode>()).empty());
+        EXPECT_EQ(watch.writtenRecords(), std::vector<uint32_t>{static_cast<uint32_t>(first)});
         const qestl::SmartPtrVector& items = context.tables().resources().items();
         ASSERT_FALSE(watch.linkRecords().empty());
         items[items.size() / 2].as<cbircode>()->notePlaced();
@@ -154,6 +191,11 @@ TEST_F(CatalogueImageData, AWrittenRecordOrParameterIsEncodedAgain) {
         items[items.size() / 2].as<cbircode>()->noteWrite();
         EXPECT_TRUE(watch.linkRecords().empty());
         EXPECT_FALSE(watch.codeStands());
+        // No record or item is copied any more: all are resolved and placed.
+        const codegen::BuiltLead lead = watch.builtLead();
+        EXPECT_EQ(lead.records.count, 0u);
+        EXPECT_EQ(lead.items.count, 0u);
+        EXPECT_EQ(lead.constants, 0u);
     }
     for (const qestl::SmartPtr& item : context.tables().resources().items())
         ASSERT_EQ(item.as<cbircode>()->kept, model::kNotKept);
