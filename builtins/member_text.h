@@ -55,6 +55,12 @@ struct MemberConstant {
     uint64_t bits;
     // Written with the generated tables as a method's link name is.
     std::string_view linkName = {};
+    // Written with the link name: the constant's name among the image heap's
+    // globals ("$<class>@<name>") and that name's hash as a HashedText makes
+    // it, so that some four hundred globals are neither built nor hashed at
+    // every start.
+    std::string_view globalName = {};
+    size_t globalHash = 0;
 };
 
 struct MemberParameter {

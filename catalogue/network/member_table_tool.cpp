@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,9 +131,10 @@ const char* constantType(ConstantKind kind) {
 }
 
 // One text's arrays and its MemberText, all named by its index; `owner` is
-// the link name of the class the method link names are written for.
+// the link name of the class the method link names are written for,
+// `className` that class's own name.
 void writeText(std::string& out, size_t index, const MemberText& text, const std::string& owner,
-               const std::vector<std::string>* links) {
+               const std::string& className, const std::vector<std::string>* links) {
     const std::string n = std::to_string(index);
     auto open = [&](const char* type, const char* what, size_t count) {
         if (count == 0) return false;
@@ -145,13 +147,20 @@ void writeText(std::string& out, size_t index, const MemberText& text, const std
         out += "};\n";
     }
     if (open("MemberConstant", "Constants", text.constants.size())) {
-        for (const MemberConstant& c : text.constants)
+        for (const MemberConstant& c : text.constants) {
             out += "    {ConstantKind(" + std::to_string(static_cast<int>(c.kind)) + "), " + nameLiteral(c.name) +
-                   ", " + std::to_string(c.bits) + "ull, " +
-                   (links == nullptr ? std::string("{}")
-                                     : nameLiteral(typeLink(constantType(c.kind), 0) + "@" + owner + "/" +
-                                                   std::string(c.name) + "#C")) +
-                   "},\n";
+                   ", " + std::to_string(c.bits) + "ull, ";
+            if (links == nullptr) {
+                out += "{}},\n";
+                continue;
+            }
+            // The hash is the one the compiler's HashedText makes of the name:
+            // the same library computes it here.
+            const std::string global = "$" + className + "@" + std::string(c.name);
+            out += nameLiteral(typeLink(constantType(c.kind), 0) + "@" + owner + "/" + std::string(c.name) + "#C") +
+                   ", " + nameLiteral(global) + ", " + std::to_string(std::hash<std::string_view>{}(global)) +
+                   "ull},\n";
+        }
         out += "};\n";
     }
     if (open("MemberMethod", "Methods", text.methods.size())) {
@@ -249,7 +258,11 @@ int main(int argc, char** argv) {
                             std::find(templates.begin(), templates.end(), s.label) == templates.end();
         std::vector<std::string> links;
         if (linked) links = methodLinks(text, owner, templates);
-        writeText(out, written, text, owner, linked && links.size() == text.methods.size() ? &links : nullptr);
+        // The class's own name: a nested class's without its owner's, the
+        // root class's "*".
+        const std::string className = s.label == "Object" ? std::string("*") : s.label.substr(s.label.rfind('.') + 1);
+        writeText(out, written, text, owner, className,
+                  linked && links.size() == text.methods.size() ? &links : nullptr);
         index += "    {" + literal(s.label) + ", " + std::to_string(std::strlen(s.text)) + ", " +
                  (s.placeholders != nullptr ? literal(s.placeholders) : std::string("nullptr")) + ", &kText" +
                  std::to_string(written) + "},\n";
