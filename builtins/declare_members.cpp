@@ -167,13 +167,21 @@ void declareMembers(ClassObject& owner, ModelContext& context, const MemberText&
     const bool unlisted = fresh && names.listsNamesWhenAsked();
     if (!unlisted && statics != 0) owner.staticMethods().reserveNames(statics);
     if (!unlisted && statics != text.methods.size()) owner.dynamicMethods.reserveNames(text.methods.size() - statics);
-    for (const MemberField& field : text.fields)
-        owner.addNativeProperty(model::makeNamedObject(nameOf(text, field.name), model::kKindVariable,
-                                                       resolveMemberType(context, names, bound, field.type), 0),
-                                field.isFinal);
     // The generated tables hold the members' link names for the class they
     // were written for: a thousand names are not built at every start.
     const bool linked = !text.ownerLink.empty() && bound.empty() && owner.linkName().view() == text.ownerLink;
+    for (const MemberField& field : text.fields) {
+        const qestl::SmartPtr type = resolveMemberType(context, names, bound, field.type);
+        if (!linked || field.linkName.empty()) {
+            owner.addNativeProperty(model::makeNamedObject(nameOf(text, field.name), model::kKindVariable, type, 0),
+                                    field.isFinal);
+            continue;
+        }
+        // As makeNamedObject makes it, its link name taken with its owner.
+        qestl::SmartPtr made = model::adoptLive(new model::IRObject(std::string_view(), model::kKindVariable, type, 0));
+        asObject(made)->name = nameOf(text, field.name);
+        owner.addNativeProperty(made, field.isFinal, field.linkName);
+    }
     const model::BuiltinTypes& types = context.builtins();
     for (const MemberConstant& constant : text.constants) {
         const qestl::qestringA name = nameOf(text, constant.name);

@@ -44,6 +44,8 @@ struct MemberField {
     MemberType type;
     std::string_view name;
     bool isFinal = false;  // read-only (Thread.id)
+    // Written with the generated tables as a method's link name is.
+    std::string_view linkName = {};
 };
 
 enum class ConstantKind : uint8_t { Int, Char, Double };

@@ -261,13 +261,18 @@ Operand ClassObject::addTemplateArgument(std::string_view argumentName, const qe
     return arguments.findOrCreateSlot(argumentName, boundType);
 }
 
-Operand ClassObject::addNativeProperty(const qestl::SmartPtr& member, bool constant) {
+Operand ClassObject::addNativeProperty(const qestl::SmartPtr& member, bool constant, std::string_view linkName) {
     IRObject& field = *asObject(member);
     if (field.name.empty()) field.name.assign(nativeObjectName(*this).c_str());
     field.modifiers |= 64;
     field.setConst(constant);
     field.flagsB |= kFlagHidden;
-    field.setOwner(IRResult(qestl::SmartPtr(this)));
+    if (linkName.empty()) {
+        field.setOwner(IRResult(qestl::SmartPtr(this)));
+    } else {
+        field.ownerResult.setObject(qestl::SmartPtr(this));
+        takeKnownLinkName(field, linkName);
+    }
     return addProperty(field.name.view(), member, false);
 }
 

@@ -148,7 +148,9 @@ public:
     bool classMemberNameTaken(std::string_view memberName, const ClassObject& nested, bool isStaticMember) const;
     Operand addTemplateArgument(std::string_view argumentName, const qestl::SmartPtr& boundType);
     // A built-in instance field (other pieces call it declareBuiltinField).
-    Operand addNativeProperty(const qestl::SmartPtr& member, bool constant);
+    // `linkName`: its link name when the caller knows it already, as
+    // addStaticMember's.
+    Operand addNativeProperty(const qestl::SmartPtr& member, bool constant, std::string_view linkName = {});
     // `fresh`: the caller knows the member is in no table of the class and
     // its name in no static property table; `unlisted` as appendNew's.
     Operand addStaticConstProperty(std::string_view memberName, const qestl::SmartPtr& member, bool registerIt,

@@ -106,6 +106,21 @@ std::vector<std::string> methodLinks(const MemberText& text, const std::string& 
     return links;
 }
 
+// The link names of a text's fields on a class of link name `owner`: the
+// type's, "@", the class's, "/" and the name, "#C" for a read-only field.
+// None when a type is a placeholder or a template.
+std::vector<std::string> fieldLinks(const MemberText& text, const std::string& owner,
+                                    const std::vector<std::string>& templates) {
+    std::vector<std::string> links;
+    for (const MemberField& f : text.fields) {
+        if (f.type.placeholder >= 0 || std::find(templates.begin(), templates.end(), f.type.name) != templates.end())
+            return {};
+        links.push_back(typeLink(f.type.name, f.type.arrayDepth) + "@" + owner + "/" + std::string(f.name) +
+                        (f.isFinal ? "#C" : ""));
+    }
+    return links;
+}
+
 // Whether no two methods of one table share a name and parameter types,
 // and no two constants a name.
 bool distinctMethods(const MemberText& text) {
@@ -134,7 +149,8 @@ const char* constantType(ConstantKind kind) {
 // the link name of the class the method link names are written for,
 // `className` that class's own name.
 void writeText(std::string& out, size_t index, const MemberText& text, const std::string& owner,
-               const std::string& className, const std::vector<std::string>* links) {
+               const std::string& className, const std::vector<std::string>* links,
+               const std::vector<std::string>* fields) {
     const std::string n = std::to_string(index);
     auto open = [&](const char* type, const char* what, size_t count) {
         if (count == 0) return false;
@@ -142,8 +158,11 @@ void writeText(std::string& out, size_t index, const MemberText& text, const std
         return true;
     };
     if (open("MemberField", "Fields", text.fields.size())) {
-        for (const MemberField& f : text.fields)
-            out += "    {" + typeText(f.type) + ", " + nameLiteral(f.name) + ", " + boolText(f.isFinal) + "},\n";
+        for (size_t i = 0; i < text.fields.size(); ++i) {
+            const MemberField& f = text.fields[i];
+            out += "    {" + typeText(f.type) + ", " + nameLiteral(f.name) + ", " + boolText(f.isFinal) + ", " +
+                   (fields == nullptr ? std::string("{}") : nameLiteral((*fields)[i])) + "},\n";
+        }
         out += "};\n";
     }
     if (open("MemberConstant", "Constants", text.constants.size())) {
@@ -257,12 +276,15 @@ int main(int argc, char** argv) {
         const bool linked = s.ownText && s.placeholders == nullptr &&
                             std::find(templates.begin(), templates.end(), s.label) == templates.end();
         std::vector<std::string> links;
+        std::vector<std::string> fields;
         if (linked) links = methodLinks(text, owner, templates);
+        if (linked) fields = fieldLinks(text, owner, templates);
         // The class's own name: a nested class's without its owner's, the
         // root class's "*".
         const std::string className = s.label == "Object" ? std::string("*") : s.label.substr(s.label.rfind('.') + 1);
         writeText(out, written, text, owner, className,
-                  linked && links.size() == text.methods.size() ? &links : nullptr);
+                  linked && links.size() == text.methods.size() ? &links : nullptr,
+                  linked && fields.size() == text.fields.size() ? &fields : nullptr);
         index += "    {" + literal(s.label) + ", " + std::to_string(std::strlen(s.text)) + ", " +
                  (s.placeholders != nullptr ? literal(s.placeholders) : std::string("nullptr")) + ", &kText" +
                  std::to_string(written) + "},\n";
