@@ -100,6 +100,17 @@ void registerBuiltinClasses(CompileContext& context, std::span<const std::span<c
         names.add(entry.row != nullptr ? qualifiedName(*entry.row) : "RemoteCallPipe", entry.klass);
     }
 
+    // Every constant declared here names a global of the heap: room for
+    // them all at once, where the index grew some ten times.
+    size_t constants = 0;
+    size_t globalBytes = 0;
+    for (const PrebuiltMemberText& prebuilt : prebuiltMemberTexts())
+        for (const MemberConstant& constant : prebuilt.text->constants) {
+            ++constants;
+            globalBytes += constant.globalName.size();
+        }
+    model::ClassObject::staticMemberHeap(context).reserveNames(constants, globalBytes);
+
     std::vector<const CatalogueClass*> early;
     for (std::span<const CatalogueClass> family : catalogue)
         for (const CatalogueClass& row : family)

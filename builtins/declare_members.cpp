@@ -119,13 +119,15 @@ namespace {
 
 void declareConstant(ModelContext& context, ClassObject& owner, const qestl::qestringA& name,
                      const qestl::SmartPtr& type, uint32_t kind, uint64_t bits, std::string_view linkName = {},
-                     bool fresh = false, bool unlisted = false) {
+                     bool fresh = false, bool unlisted = false, const MemberConstant* linked = nullptr) {
     // Made without a link name: the class builds it when it takes the
     // member, owner included.
     qestl::SmartPtr member = model::adoptLive(new model::IRObject(std::string_view(), model::kKindVariable, type, 0));
     asObject(member)->name = name;
     asObject(member)->setConstantValue(model::makeImmediate(static_cast<int64_t>(bits), kind), true);
-    owner.addStaticMember(context, member, linkName, fresh, unlisted);
+    if (linked != nullptr)
+        owner.addStaticMember(context, member, linkName, fresh, unlisted, linked->globalName, linked->globalHash);
+    else owner.addStaticMember(context, member, linkName, fresh, unlisted);
 }
 
 }  // namespace
@@ -165,30 +167,39 @@ void declareMembers(ClassObject& owner, ModelContext& context, const MemberText&
     const bool unlisted = fresh && names.listsNamesWhenAsked();
     if (!unlisted && statics != 0) owner.staticMethods().reserveNames(statics);
     if (!unlisted && statics != text.methods.size()) owner.dynamicMethods.reserveNames(text.methods.size() - statics);
-    for (const MemberField& field : text.fields)
-        owner.addNativeProperty(model::makeNamedObject(nameOf(text, field.name), model::kKindVariable,
-                                                       resolveMemberType(context, names, bound, field.type), 0),
-                                field.isFinal);
     // The generated tables hold the members' link names for the class they
     // were written for: a thousand names are not built at every start.
     const bool linked = !text.ownerLink.empty() && bound.empty() && owner.linkName().view() == text.ownerLink;
+    for (const MemberField& field : text.fields) {
+        const qestl::SmartPtr type = resolveMemberType(context, names, bound, field.type);
+        if (!linked || field.linkName.empty()) {
+            owner.addNativeProperty(model::makeNamedObject(nameOf(text, field.name), model::kKindVariable, type, 0),
+                                    field.isFinal);
+            continue;
+        }
+        // As makeNamedObject makes it, its link name taken with its owner.
+        qestl::SmartPtr made = model::adoptLive(new model::IRObject(std::string_view(), model::kKindVariable, type, 0));
+        asObject(made)->name = nameOf(text, field.name);
+        owner.addNativeProperty(made, field.isFinal, field.linkName);
+    }
     const model::BuiltinTypes& types = context.builtins();
     for (const MemberConstant& constant : text.constants) {
         const qestl::qestringA name = nameOf(text, constant.name);
         const std::string_view link = linked ? constant.linkName : std::string_view();
+        const MemberConstant* known = linked && !constant.globalName.empty() ? &constant : nullptr;
         switch (constant.kind) {
         case ConstantKind::Int:
             declareConstant(context, owner, name, types.intType, model::kTypeInt,
                             static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(constant.bits))), link,
-                            freshConstants, unlistedConstants);
+                            freshConstants, unlistedConstants, known);
             break;
         case ConstantKind::Char:
             declareConstant(context, owner, name, types.charType, model::kTypeChar,
-                            static_cast<uint16_t>(constant.bits), link, freshConstants, unlistedConstants);
+                            static_cast<uint16_t>(constant.bits), link, freshConstants, unlistedConstants, known);
             break;
         case ConstantKind::Double:
             declareConstant(context, owner, name, types.doubleType, model::kTypeDouble, constant.bits, link,
-                            freshConstants, unlistedConstants);
+                            freshConstants, unlistedConstants, known);
             break;
         }
     }

@@ -44,6 +44,8 @@ struct MemberField {
     MemberType type;
     std::string_view name;
     bool isFinal = false;  // read-only (Thread.id)
+    // Written with the generated tables as a method's link name is.
+    std::string_view linkName = {};
 };
 
 enum class ConstantKind : uint8_t { Int, Char, Double };
@@ -55,6 +57,12 @@ struct MemberConstant {
     uint64_t bits;
     // Written with the generated tables as a method's link name is.
     std::string_view linkName = {};
+    // Written with the link name: the constant's name among the image heap's
+    // globals ("$<class>@<name>") and that name's hash as a HashedText makes
+    // it, so that some four hundred globals are neither built nor hashed at
+    // every start.
+    std::string_view globalName = {};
+    size_t globalHash = 0;
 };
 
 struct MemberParameter {

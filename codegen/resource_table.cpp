@@ -49,10 +49,10 @@ void ResourceItem::dropOwnData() {
     own->bytes.append(reinterpret_cast<const uint8_t*>(own->name), own->nameLength);
 }
 
-void ResourceItem::setName(std::string_view stored) {
+void ResourceItem::setName(std::string_view stored, bool noZeroByte) {
     if (stored.size() > UINT32_MAX) model::internalFault("internal error: a resource name of 4 GiB");
     if (!owned() && fitsNameWord(stored.data(), stored.size()) &&
-        std::memchr(stored.data(), 0, stored.size()) == nullptr) {
+        (noZeroByte || std::memchr(stored.data(), 0, stored.size()) == nullptr)) {
         name_ = nameWord(stored.data(), stored.size());
         return;
     }
@@ -209,8 +209,9 @@ model::Operand ResourceTable::addUnlistedString(const qestl::qestringA& text) {
     const auto at = static_cast<uint32_t>(items_.size());
     auto* item = new ResourceItem();
     // The catalogue's link names lie in the binary, each with a 0 behind it:
-    // read there, a thousand of them are not copied at every start.
-    item->setName({text.isStaticText() ? text.c_str() : names_.keep(name), name.size()});
+    // read there, a thousand of them are not copied at every start. Written
+    // by the member tool from texts read as C strings, none holds a 0 byte.
+    item->setName({text.isStaticText() ? text.c_str() : names_.keep(name), name.size()}, text.isStaticText());
     // A new item is already a text whose bytes are its name.
     items_.pushBack(model::adoptLive(item));
     unlisted_.push_back(at);

@@ -50,7 +50,8 @@ public:
     void setData(uint32_t newKind, const void* bytes, uint64_t length);
     // The name is read where it lies (a table keeps its items' names), and
     // must stay there as long as the item is read: 0-terminated.
-    void setName(std::string_view stored);
+    // `noZeroByte`: the caller knows no 0 byte lies inside.
+    void setName(std::string_view stored, bool noZeroByte = false);
     std::string_view name() const {
         return owned() ? std::string_view(own_->name, own_->nameLength) : std::string_view(plainName(), plainLength());
     }

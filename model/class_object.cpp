@@ -184,13 +184,9 @@ qestl::SmartPtr ClassObject::valueType() const { return type; }
 uint32_t ClassObject::indexOfMember(const IRObject& member, const qestl::HashedText& name) const {
     const Container* const order[] = {&dynamicMethods, staticMethodsIfMade(), &dynamicProperties,
                                       staticPropertiesIfMade(), templateArgumentTableIfMade()};
-    for (const Container* t : order) {
-        if (t == nullptr) continue;
-        const IndexList* listed = t->indexesOf(name);
-        if (listed == nullptr) continue;
-        for (uint32_t index : *listed)
-            if (t->members()[index].get() == &member) return index + 1;
-    }
+    for (const Container* t : order)
+        if (t != nullptr)
+            if (const uint32_t at = t->listedPlaceOf(member, name)) return at;
     return 0;
 }
 
@@ -265,13 +261,18 @@ Operand ClassObject::addTemplateArgument(std::string_view argumentName, const qe
     return arguments.findOrCreateSlot(argumentName, boundType);
 }
 
-Operand ClassObject::addNativeProperty(const qestl::SmartPtr& member, bool constant) {
+Operand ClassObject::addNativeProperty(const qestl::SmartPtr& member, bool constant, std::string_view linkName) {
     IRObject& field = *asObject(member);
     if (field.name.empty()) field.name.assign(nativeObjectName(*this).c_str());
     field.modifiers |= 64;
     field.setConst(constant);
     field.flagsB |= kFlagHidden;
-    field.setOwner(IRResult(qestl::SmartPtr(this)));
+    if (linkName.empty()) {
+        field.setOwner(IRResult(qestl::SmartPtr(this)));
+    } else {
+        field.ownerResult.setObject(qestl::SmartPtr(this));
+        takeKnownLinkName(field, linkName);
+    }
     return addProperty(field.name.view(), member, false);
 }
 
@@ -291,30 +292,43 @@ Operand ClassObject::addStaticConstProperty(std::string_view memberName, const q
     return addProperty(memberName, member, registerIt);
 }
 
+Container& ClassObject::staticMemberHeap(ModelContext& context) {
+    return context.heap(context.sharedModule() ? ModelContext::kBuiltinStatics : ModelContext::kGlobals);
+}
+
 Operand ClassObject::addStaticMember(ModelContext& context, const qestl::SmartPtr& member, std::string_view linkName,
-                                     bool fresh, bool unlisted) {
+                                     bool fresh, bool unlisted, std::string_view globalName, size_t globalHash) {
     IRObject& field = *asObject(member);
     const std::string unnamed = field.name.empty() ? nativeObjectName(*this) : std::string();
     const std::string_view memberName = field.name.empty() ? std::string_view(unnamed) : field.name.view();
-    // "$<class>@<member>", on the stack when short: the catalogue declares
-    // some four hundred constants at every start.
-    const size_t length = name.length() + memberName.size() + 2;
+    // "$<class>@<member>", on the stack when short, unless the caller knows
+    // it and its hash: the catalogue declares some four hundred constants at
+    // every start.
     char local[96];
     std::string spilled;
-    char* text = local;
-    if (length > sizeof local) {
-        spilled.resize(length);
-        text = spilled.data();
+    std::string_view global = globalName;
+#if !defined(KORVO_ADDRESS_SANITIZER)
+    if (global.empty())
+#endif
+    {
+        const size_t length = name.length() + memberName.size() + 2;
+        char* text = local;
+        if (length > sizeof local) {
+            spilled.resize(length);
+            text = spilled.data();
+        }
+        text[0] = '$';
+        std::memcpy(text + 1, name.data(), name.length());
+        text[1 + name.length()] = '@';
+        std::memcpy(text + 2 + name.length(), memberName.data(), memberName.size());
+        global = std::string_view(text, length);
+        if (!globalName.empty() && (global != globalName || qestl::HashedText(global).hash != globalHash))
+            internalFault("internal error: the global name given for %s is not the one built", field.name.c_str());
     }
-    text[0] = '$';
-    std::memcpy(text + 1, name.data(), name.length());
-    text[1 + name.length()] = '@';
-    std::memcpy(text + 2 + name.length(), memberName.data(), memberName.size());
-    const std::string_view global(text, length);
     const bool shared = context.sharedModule();
     if (shared) field.imported = 1;
-    context.heap(shared ? ModelContext::kBuiltinStatics : ModelContext::kGlobals)
-        .findOrCreateBesideHolders(global, member);
+    staticMemberHeap(context).findOrCreateBesideHolders(
+        globalName.empty() ? qestl::HashedText(global) : qestl::HashedText(globalName, globalHash), member);
     return addStaticConstProperty(memberName, member, true, true, linkName, fresh, unlisted);
 }
 

@@ -148,7 +148,9 @@ public:
     bool classMemberNameTaken(std::string_view memberName, const ClassObject& nested, bool isStaticMember) const;
     Operand addTemplateArgument(std::string_view argumentName, const qestl::SmartPtr& boundType);
     // A built-in instance field (other pieces call it declareBuiltinField).
-    Operand addNativeProperty(const qestl::SmartPtr& member, bool constant);
+    // `linkName`: its link name when the caller knows it already, as
+    // addStaticMember's.
+    Operand addNativeProperty(const qestl::SmartPtr& member, bool constant, std::string_view linkName = {});
     // `fresh`: the caller knows the member is in no table of the class and
     // its name in no static property table; `unlisted` as appendNew's.
     Operand addStaticConstProperty(std::string_view memberName, const qestl::SmartPtr& member, bool registerIt,
@@ -156,8 +158,14 @@ public:
                                    bool unlisted = false);
     // `linkName`: the member's link name when the caller knows it already
     // (text that lives as long as the process, two 0 bytes behind it).
+    // `globalName`: the member's name among the heap's globals
+    // ("$<class>@<member>") with its hash, when the caller knows them (text
+    // that lives as long as the process).
     Operand addStaticMember(ModelContext& context, const qestl::SmartPtr& member, std::string_view linkName = {},
-                            bool fresh = false, bool unlisted = false);
+                            bool fresh = false, bool unlisted = false, std::string_view globalName = {},
+                            size_t globalHash = 0);
+    // The heap whose globals name the static members addStaticMember enters.
+    static Container& staticMemberHeap(ModelContext& context);
     // 1 + the member's position in the four tables (searched in order), else
     // in the template arguments, found by name and then identity; 0 when the
     // class does not hold this object.

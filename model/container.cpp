@@ -233,6 +233,20 @@ void Container::enterUnlisted() {
         enter(qestl::HashedText(asObject(members_[i])->name.view()), static_cast<uint32_t>(i));
 }
 
+uint32_t Container::listedPlaceOf(const IRObject& member, const qestl::HashedText& name) const {
+    if (unlisted_ == 1) {
+        // Each member will be listed under its own name, in order.
+        for (uint32_t i = 0; i < members_.size(); ++i)
+            if (members_[i].get() == &member) return member.name.view() == name.text ? i + 1 : 0;
+        return 0;
+    }
+    const IndexList* listed = indexesOf(name);
+    if (listed == nullptr) return 0;
+    for (uint32_t index : *listed)
+        if (members_[index].get() == &member) return index + 1;
+    return 0;
+}
+
 const qestl::SmartPtr* Container::firstNamed(std::string_view name) const {
     if (unlisted_ == 1) {
         for (const qestl::SmartPtr& member : members_)

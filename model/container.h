@@ -138,7 +138,7 @@ public:
     void appendClassHolder(const qestl::SmartPtr& holder);
     // findOrCreate for a static field's "$<class>@<field>", the one listed
     // name that can take a class holder's form.
-    Operand findOrCreateBesideHolders(std::string_view name, const qestl::SmartPtr& member);
+    Operand findOrCreateBesideHolders(const qestl::HashedText& name, const qestl::SmartPtr& member);
     Operand findOrAdd(std::string_view name, const qestl::SmartPtr& function);
     // findOrAdd for a function the caller knows no member of the table has
     // the name and parameter types of, or findOrCreate for a member (no
@@ -148,6 +148,10 @@ public:
     // catalogue declares some thousand members at every start, most never
     // looked for). `name` is the member's own.
     Operand appendNew(std::string_view name, const qestl::SmartPtr& member, bool unlisted = false);
+    // 1 + the first index listed under `name` that holds `member`, 0 when
+    // none; names still unlisted are not entered for it (a catalogue class
+    // asked whether it holds a class nested in it, which it never does).
+    uint32_t listedPlaceOf(const IRObject& member, const qestl::HashedText& name) const;
     // The first member of the name (by its own name), without entering the
     // names still unlisted; null when none.
     const qestl::SmartPtr* firstNamed(std::string_view name) const;
@@ -161,8 +165,9 @@ public:
     bool finishMethodTable(const qestl::SmartPtr& tableOwner, ModelContext& context);
     bool mergeBaseMethods(const qestl::SmartPtr& tableOwner, const Container& base, ModelContext& context);
     void inheritMembers(const Container& base);
-    // Room in the name index for `count` more names.
-    void reserveNames(size_t count) { tables().index.reserve(count); }
+    // Room in the name index for `count` more names (of `textBytes`
+    // together, when known).
+    void reserveNames(size_t count, size_t textBytes = 0) { tables().index.reserve(count, textBytes); }
     // Most lookups pass a table by that does not list the name, after an
     // earlier one found it: that answer is made in place.
     bool lookupVisible(ModelContext& context, IRObject* viewer, const qestl::HashedText& name, uint32_t defaultLevel,

@@ -49,9 +49,9 @@ bool Container::refusesHolderName(std::string_view name) {
     return false;
 }
 
-Operand Container::findOrCreateBesideHolders(std::string_view name, const qestl::SmartPtr& member) {
-    if (name.starts_with(kHolderPrefix) && refusesHolderName(name)) return Operand::error(kErrDuplicateName);
-    return findOrCreate(name, member);
+Operand Container::findOrCreateBesideHolders(const qestl::HashedText& name, const qestl::SmartPtr& member) {
+    if (name.text.starts_with(kHolderPrefix) && refusesHolderName(name.text)) return Operand::error(kErrDuplicateName);
+    return findOrCreateHashed(name, member);
 }
 
 }  // namespace model

@@ -204,9 +204,11 @@ public:
         text_.clear();
         used_ = erased_ = deadNames_ = 0;
     }
-    // Room for `count` names without growing.
-    void reserve(size_t count) {
+    // Room for `count` names, of `textBytes` together, without growing.
+    void reserve(size_t count, size_t textBytes = 0) {
         if ((size_t{used_} + erased_ + count) * 2 > slots_.size()) rebuild(used_ + count);
+        // Each name's text is led by its length.
+        if (textBytes != 0) text_.reserve(text_.size() + textBytes + count);
     }
     size_t size() const { return used_; }
 

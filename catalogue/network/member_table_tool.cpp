@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,21 @@ std::vector<std::string> methodLinks(const MemberText& text, const std::string& 
     return links;
 }
 
+// The link names of a text's fields on a class of link name `owner`: the
+// type's, "@", the class's, "/" and the name, "#C" for a read-only field.
+// None when a type is a placeholder or a template.
+std::vector<std::string> fieldLinks(const MemberText& text, const std::string& owner,
+                                    const std::vector<std::string>& templates) {
+    std::vector<std::string> links;
+    for (const MemberField& f : text.fields) {
+        if (f.type.placeholder >= 0 || std::find(templates.begin(), templates.end(), f.type.name) != templates.end())
+            return {};
+        links.push_back(typeLink(f.type.name, f.type.arrayDepth) + "@" + owner + "/" + std::string(f.name) +
+                        (f.isFinal ? "#C" : ""));
+    }
+    return links;
+}
+
 // Whether no two methods of one table share a name and parameter types,
 // and no two constants a name.
 bool distinctMethods(const MemberText& text) {
@@ -130,9 +146,11 @@ const char* constantType(ConstantKind kind) {
 }
 
 // One text's arrays and its MemberText, all named by its index; `owner` is
-// the link name of the class the method link names are written for.
+// the link name of the class the method link names are written for,
+// `className` that class's own name.
 void writeText(std::string& out, size_t index, const MemberText& text, const std::string& owner,
-               const std::vector<std::string>* links) {
+               const std::string& className, const std::vector<std::string>* links,
+               const std::vector<std::string>* fields) {
     const std::string n = std::to_string(index);
     auto open = [&](const char* type, const char* what, size_t count) {
         if (count == 0) return false;
@@ -140,18 +158,28 @@ void writeText(std::string& out, size_t index, const MemberText& text, const std
         return true;
     };
     if (open("MemberField", "Fields", text.fields.size())) {
-        for (const MemberField& f : text.fields)
-            out += "    {" + typeText(f.type) + ", " + nameLiteral(f.name) + ", " + boolText(f.isFinal) + "},\n";
+        for (size_t i = 0; i < text.fields.size(); ++i) {
+            const MemberField& f = text.fields[i];
+            out += "    {" + typeText(f.type) + ", " + nameLiteral(f.name) + ", " + boolText(f.isFinal) + ", " +
+                   (fields == nullptr ? std::string("{}") : nameLiteral((*fields)[i])) + "},\n";
+        }
         out += "};\n";
     }
     if (open("MemberConstant", "Constants", text.constants.size())) {
-        for (const MemberConstant& c : text.constants)
+        for (const MemberConstant& c : text.constants) {
             out += "    {ConstantKind(" + std::to_string(static_cast<int>(c.kind)) + "), " + nameLiteral(c.name) +
-                   ", " + std::to_string(c.bits) + "ull, " +
-                   (links == nullptr ? std::string("{}")
-                                     : nameLiteral(typeLink(constantType(c.kind), 0) + "@" + owner + "/" +
-                                                   std::string(c.name) + "#C")) +
-                   "},\n";
+                   ", " + std::to_string(c.bits) + "ull, ";
+            if (links == nullptr) {
+                out += "{}},\n";
+                continue;
+            }
+            // The hash is the one the compiler's HashedText makes of the name:
+            // the same library computes it here.
+            const std::string global = "$" + className + "@" + std::string(c.name);
+            out += nameLiteral(typeLink(constantType(c.kind), 0) + "@" + owner + "/" + std::string(c.name) + "#C") +
+                   ", " + nameLiteral(global) + ", " + std::to_string(std::hash<std::string_view>{}(global)) +
+                   "ull},\n";
+        }
         out += "};\n";
     }
     if (open("MemberMethod", "Methods", text.methods.size())) {
@@ -248,8 +276,15 @@ int main(int argc, char** argv) {
         const bool linked = s.ownText && s.placeholders == nullptr &&
                             std::find(templates.begin(), templates.end(), s.label) == templates.end();
         std::vector<std::string> links;
+        std::vector<std::string> fields;
         if (linked) links = methodLinks(text, owner, templates);
-        writeText(out, written, text, owner, linked && links.size() == text.methods.size() ? &links : nullptr);
+        if (linked) fields = fieldLinks(text, owner, templates);
+        // The class's own name: a nested class's without its owner's, the
+        // root class's "*".
+        const std::string className = s.label == "Object" ? std::string("*") : s.label.substr(s.label.rfind('.') + 1);
+        writeText(out, written, text, owner, className,
+                  linked && links.size() == text.methods.size() ? &links : nullptr,
+                  linked && fields.size() == text.fields.size() ? &fields : nullptr);
         index += "    {" + literal(s.label) + ", " + std::to_string(std::strlen(s.text)) + ", " +
                  (s.placeholders != nullptr ? literal(s.placeholders) : std::string("nullptr")) + ", &kText" +
                  std::to_string(written) + "},\n";

@@ -12,6 +12,7 @@
 #include "catalogue/network/network_catalogue.h"
 #include "catalogue/system/system_catalogue.h"
 #include "catalogue/text/text_catalogue.h"
+#include "foundation/text_map.h"
 
 namespace {
 
@@ -247,6 +248,30 @@ TEST(CatalogueTables, TypeNumbersStandForOneNameAndDepthEach) {
         if (c->members != nullptr) checkText(catalogueMembers(*c));
     for (const builtins::CoreMemberText& core : builtins::coreMemberTexts()) checkText(coreMembers(core.text));
     EXPECT_GT(byNumber.size(), 50u);
+}
+
+// A built table's constants carry their global's name and its hash: the
+// registry enters them in the image heap under both without building or
+// hashing either, so each must be "$<class>@<name>" and hash as a
+// HashedText hashes it at run time (a table written by a tool built against
+// another library would not).
+TEST(CatalogueTables, ConstantGlobalsCarryTheirOwnHash) {
+    size_t carried = 0;
+    for (const PrebuiltMemberText& prebuilt : prebuiltMemberTexts()) {
+        SCOPED_TRACE(std::string(prebuilt.label));
+        const std::string_view label = prebuilt.label;
+        const std::string className = label == "Object" ? std::string("*")
+                                                        : std::string(label.substr(label.rfind('.') + 1));
+        for (const MemberConstant& c : prebuilt.text->constants) {
+            EXPECT_EQ(c.globalName.empty(), c.linkName.empty()) << c.name;
+            if (c.globalName.empty()) continue;
+            ++carried;
+            EXPECT_EQ(c.globalName, "$" + className + "@" + std::string(c.name));
+            EXPECT_EQ(c.globalHash, qestl::HashedText(c.globalName).hash) << c.globalName;
+            EXPECT_EQ(c.globalName.data()[c.globalName.size()], '\0');
+        }
+    }
+    EXPECT_GT(carried, 300u);
 }
 
 // The NotNilptr marks by the classes' own rules: some mark every object
