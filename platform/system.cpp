@@ -86,8 +86,9 @@ constexpr uintptr_t kHugePageBytes = uintptr_t{2} << 20;
 // Where malloc would put a block of 64 KiB now: a gap between large blocks,
 // or the top (smaller blocks come from lists of their own); 0 when that is
 // not in the heap.
+constexpr size_t kProbeBytes = size_t{64} << 10;
 uintptr_t nextLargeBlock() {
-    void* probe = std::malloc(size_t{64} << 10);
+    void* probe = std::malloc(kProbeBytes);
     if (probe == nullptr) return 0;
     const auto at = reinterpret_cast<uintptr_t>(probe);
     std::free(probe);
@@ -146,15 +147,16 @@ void mapStartupHeap() {
     // A block's size lies in the word before it, and the heap's top begins
     // a word before that: a block of `boundary - at + word` ends at the
     // boundary, and so does the top's start after it. Malloc takes it from
-    // the top, which is larger (see main) than any it is asked for here.
+    // the top, which is larger (see main) than any it is asked for here. The
+    // boundary lies past the top's start the probe wrote behind its block.
     const uintptr_t word = sizeof(size_t);
-    const uintptr_t boundary = (at - 2 * word + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    const uintptr_t boundary = (at + kProbeBytes + 2 * word + kHugePageBytes) & ~(kHugePageBytes - 1);
     const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
     if (boundary + kHugePageBytes > end) return;
     // Advised before anything is written there: the top's first write
     // brings the huge page whole (a small page there would keep it out).
     madvise(reinterpret_cast<void*>(boundary), kHugePageBytes, MADV_HUGEPAGE);
-    if (boundary != at - 2 * word && std::malloc(boundary - at + word) == nullptr) return;
+    if (std::malloc(boundary - at + word) == nullptr) return;
     // Where the heap was not as thought, the pages are left to fault in.
     if (nextLargeBlock() != boundary + 2 * word) return;
     // Refused (an older kernel, no huge page), the pages fault in one by one.
