@@ -254,7 +254,8 @@ bool CatalogueWatch::heapStands() const {
 
 bool CatalogueWatch::codeBuilt() const {
     return items_ != nullptr && !image_.recordCode.empty() && watched_ == image_.recordCodeEnds.size() &&
-           image_.reflectionEntries.size() == 12 * watched_ + image_.typeOperandEnds[watched_ - 1];
+           image_.reflectionEntries.size() ==
+               kReflectionEntryHeadBytes * watched_ + image_.typeOperandEnds[watched_ - 1];
 }
 
 std::vector<uint32_t> CatalogueWatch::writtenRecords() const {
@@ -295,7 +296,6 @@ void CatalogueWatch::leadDebugRecord(const model::Container::MemberList& globals
     record.leadingVariables = image_.debugVariables;
     record.leadingAddresses = image_.debugAddresses;
     record.leadingMoved = globals[0].as<cbircode>()->address() - image_.debugFirstAddress;
-    record.variableNameBytes += image_.debugVariables.size() - count * 13;
     first = count;
 #if defined(KORVO_ADDRESS_SANITIZER)
     qestl::ByteVector encoded, built;

@@ -13,11 +13,11 @@
 #include <span>
 #include <vector>
 
+#include "codegen/image_parts.h"
 #include "foundation/byte_io.h"
+#include "foundation/smart_ptr.h"
 #include "image/debug_record.h"
 #include "model/container.h"
-#include "codegen/image_parts.h"
-#include "foundation/smart_ptr.h"
 #include "model/ircode.h"
 #include "model/name_string_pool.h"
 
@@ -106,6 +106,8 @@ inline uint32_t writeReflectedType(model::cbircode& record, qestl::ByteWriter& o
 // The records of the third list are found again through the reflection
 // table: each adds an entry of its address and its type placeholder.
 constexpr uint32_t kReflectionEntryTag = 0x5F00;
+// An entry's bytes before its type placeholder: the tag and the address.
+constexpr size_t kReflectionEntryHeadBytes = 4 + 8;
 inline void writeReflectionEntry(model::cbircode& record, qestl::ByteWriter& out, uint64_t at) {
     out.u32le(kReflectionEntryTag);
     out.u64le(at);

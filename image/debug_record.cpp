@@ -45,7 +45,9 @@ void encodeDebugVariable(const DebugVariableRecord& variable, qestl::ByteWriter&
 uint64_t debugRecordBytes(const DebugRecord& record) {
     uint64_t bytes = 4 + 4 * 12 + 24 * record.lineCount;
     for (const std::string& file : record.files) bytes += textBytes(file);
-    bytes += record.variableCount * textBytes({}) + record.variableCount * 8 + record.variableNameBytes;
+    // The leading entries were made before: their bytes are their own.
+    const uint64_t others = record.variableCount - record.leadingAddresses.size();
+    bytes += others * (textBytes({}) + 8) + record.variableNameBytes + record.leadingVariables.size();
     if (record.forEachFunctionRun) {
         record.forEachFunctionRun([&bytes](DebugRecord::FunctionRun run) {
             for (const DebugFunctionRecord& function : run) bytes += functionEntryBytes(function);

@@ -61,7 +61,8 @@ struct DebugRecord {
     // The entries of the variables that lead, made before (those of the
     // catalogue's constants, built with korvo), the places of the addresses
     // in them and how far each is moved; forEachVariableRun gives the
-    // others. Counted in variableCount and variableNameBytes.
+    // others. Counted in variableCount; variableNameBytes counts the others'
+    // names alone.
     std::span<const uint8_t> leadingVariables;
     std::span<const uint32_t> leadingAddresses;
     uint64_t leadingMoved = 0;

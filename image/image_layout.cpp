@@ -457,7 +457,8 @@ private:
         const std::span<const uint32_t> codeEnds = catalogue.image().recordCodeEnds;
         // The reflection entries of the built records go in as one block:
         // the table grew (and copied itself) four times on their way.
-        aux_.bytes().reserve(aux_.bytes().size() + 12 * (count - first) + catalogue.image().typeOperands.size());
+        aux_.bytes().reserve(aux_.bytes().size() + kReflectionEntryHeadBytes * (count - first) +
+                             catalogue.image().typeOperands.size());
         // The records written are found once, not asked for one by one.
         const bool codeStands = catalogue.codeStands();
         const std::vector<uint32_t> written = codeStands ? catalogue.writtenRecords() : std::vector<uint32_t>();
@@ -501,14 +502,16 @@ private:
         const uint32_t typeBegin = first == 0 ? 0 : typeEnds[first - 1];
         const uint64_t start = out_.position();
         [[maybe_unused]] const qestl::ByteVector expected = encodedRecords(list, first, end, start);
-        const size_t entryBytes = 12 * (end - first) + (typeEnds[end - 1] - typeBegin);
+        const size_t entryBytes = kReflectionEntryHeadBytes * (end - first) + (typeEnds[end - 1] - typeBegin);
         // Each entry's address moved by as much as the stretch lies farther
         // than where the tool placed it.
         const uint64_t movedAt = start - (built.runStart + codeBegin);
         aux_.made(entryBytes, [&](uint8_t* entries) {
-            std::memcpy(entries, built.reflectionEntries.data() + 12 * first + typeBegin, entryBytes);
+            std::memcpy(entries, built.reflectionEntries.data() + kReflectionEntryHeadBytes * first + typeBegin,
+                        entryBytes);
             for (size_t i = first; i < end; ++i) {
-                uint8_t* const at = entries + 12 * (i - first) + (i == first ? 0 : typeEnds[i - 1] - typeBegin) + 4;
+                uint8_t* const at = entries + kReflectionEntryHeadBytes * (i - first) +
+                                    (i == first ? 0 : typeEnds[i - 1] - typeBegin) + 4;
                 qestl::storeU64LE(at, qestl::loadU64LE(at) + movedAt);
             }
             expectSame(entries, entries + entryBytes, expected, 0, false);
