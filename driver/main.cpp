@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "driver/console.h"
 #include "driver/entry.h"
+#include "foundation/object_heap.h"
 #include "foundation/qestring.h"
 #include "platform/stack_thread.h"
 #include "platform/system.h"
@@ -36,6 +38,10 @@ int main(int argc, char** argv) {
     // call per 128 KiB, thousands of calls for a large program's tree.
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_TOP_PAD, static_cast<int>(platform::fitToAddressLimits(kHeapGrowthBytes)));
+    // Before the first object: a small compile's objects and C heap then
+    // share one huge page, where each took one of its own.
+    if (void* lent = platform::mapStartupHeap(qestl::kStartupObjectBytes))
+        if (!qestl::startObjectHeapIn(lent, qestl::kStartupObjectBytes)) std::free(lent);
     qestl::WStringVector arguments;
     qestl::qevector<const char16_t*> pointers;
     for (int i = 0; i < argc; ++i) arguments.pushBack(qestl::widen(argv[i]));

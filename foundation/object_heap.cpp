@@ -32,6 +32,8 @@ void freeObjectMemoryInRun(void* memory, size_t) { std::free(memory); }
 
 void endFreedRuns() {}
 
+bool startObjectHeapIn(void*, size_t) { return false; }
+
 #else
 
 namespace {
@@ -373,6 +375,17 @@ void endFreedRuns() {
     // The runs serve before the block: carved there, the block would go on
     // growing while they wait.
     if (!heap.inRun && heap.runs != nullptr) heap.enterRun();
+}
+
+bool startObjectHeapIn(void* block, size_t bytes) {
+    ObjectHeap& heap = tHeap;
+    if (heap.end != nullptr || heap.startupAsked) return false;
+    // Carved like a mapped block whose pages are all there already: the
+    // first mapped block after it still starts with the start-up steps.
+    heap.next = static_cast<uint8_t*>(block);
+    heap.end = heap.next + bytes;
+    heap.limit = heap.populated = heap.startupEnd = heap.end;
+    return true;
 }
 
 void* reallocateObjectMemory(void* memory, size_t oldBytes, size_t newBytes) {

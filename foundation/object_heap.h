@@ -2,9 +2,8 @@
 // thousands of them, a few sizes, made and dropped all through a compilation.
 // An optimised build carves them from large mapped blocks and keeps freed
 // ones on a list per size: no C heap bookkeeping per object, and objects of
-// one compilation lie close together. (Asking the kernel for huge pages for
-// the blocks cost more system time than the page faults it saved.) A
-// sanitized build uses the C heap, so that overruns and leaks stay visible.
+// one compilation lie close together. A sanitized build uses the C heap, so
+// that overruns and leaks stay visible.
 #pragma once
 
 #include <cstddef>
@@ -31,5 +30,13 @@ void* reallocateObjectMemory(void* memory, size_t oldBytes, size_t newBytes);
 // The blocks are no larger than a syntax node's.
 void freeObjectMemoryInRun(void* memory, size_t bytes);
 void endFreedRuns();
+
+// What a small compile's objects take, the catalogue's included: lent to the
+// heap from the huge page the C heap starts in, they share that one page.
+inline constexpr size_t kStartupObjectBytes = size_t{1} << 20;
+// The calling thread carves its first objects from `block` (which is never
+// given back) until it is full, then from mapped blocks as before. False,
+// the block left unused, where the thread has carved already.
+bool startObjectHeapIn(void* block, size_t bytes);
 
 }  // namespace qestl

@@ -135,15 +135,16 @@ void mapHeapAhead(size_t bytes) {
 // first huge page is made at once: on a virtual machine each fresh small page
 // costs its first write a trip to the host, a huge page one for two
 // megabytes, and a small program's catalogue, parse and writer take less than
-// that of the C heap. Up to the boundary, a block is taken that nothing
+// that of the C heap and of counted objects together. Up to the boundary, a
+// block is taken that nothing
 // writes nor frees: address space only. Beyond the first huge page a small
 // program's part keeps small pages (its blocks lie sparsely written there),
 // and beyond that again huge pages. The heap grows in steps large enough that
 // a compile seldom passes the first (see main).
-void mapStartupHeap() {
+void* mapStartupHeap(size_t lent) {
 #if defined(MADV_POPULATE_WRITE) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
     const uintptr_t at = nextLargeBlock();
-    if (at == 0) return;
+    if (at == 0) return nullptr;
     // A block's size lies in the word before it, and the heap's top begins
     // a word before that: a block of `boundary - at + word` ends at the
     // boundary, and so does the top's start after it. Malloc takes it from
@@ -152,17 +153,27 @@ void mapStartupHeap() {
     const uintptr_t word = sizeof(size_t);
     const uintptr_t boundary = (at + kProbeBytes + 2 * word + kHugePageBytes) & ~(kHugePageBytes - 1);
     const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
-    if (boundary + kHugePageBytes > end) return;
+    if (lent > kHugePageBytes / 2 || boundary + kHugePageBytes > end) return nullptr;
     // Advised before anything is written there: the top's first write
     // brings the huge page whole (a small page there would keep it out).
     madvise(reinterpret_cast<void*>(boundary), kHugePageBytes, MADV_HUGEPAGE);
-    if (std::malloc(boundary - at + word) == nullptr) return;
+    if (std::malloc(boundary - at + word) == nullptr) return nullptr;
     // Where the heap was not as thought, the pages are left to fault in.
-    if (nextLargeBlock() != boundary + 2 * word) return;
+    if (nextLargeBlock() != boundary + 2 * word) return nullptr;
     // Refused (an older kernel, no huge page), the pages fault in one by one.
     madvise(reinterpret_cast<void*>(boundary), kHugePageBytes, MADV_POPULATE_WRITE);
     const uintptr_t huge = (boundary + kHugePageBytes + kSmallHeapBytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
     if (huge < end) madvise(reinterpret_cast<void*>(huge), end - huge, MADV_HUGEPAGE);
+    // Taken from the top as the probe was, so at the huge page's start.
+    void* block = lent != 0 ? std::malloc(lent) : nullptr;
+    if (block != nullptr && reinterpret_cast<uintptr_t>(block) != boundary + 2 * word) {
+        std::free(block);
+        return nullptr;
+    }
+    return block;
+#else
+    (void)lent;
+    return nullptr;
 #endif
 }
 

@@ -45,13 +45,15 @@ enum class BuildTime { Clock, Fixed, Malformed };
 inline constexpr uint64_t kLatestBuildTime = UINT64_MAX / 1000;
 BuildTime fixedBuildTime(uint64_t* seconds);
 
-// Sets the C heap up before a compilation runs: its next blocks start at a
-// huge page's boundary, and that first huge page is made at once. Not worth
-// it for a run that only prints its usage; a kernel that cannot do it leaves
-// the pages to fault in as before. The program's own code and constants are
-// left to fault in: the kernel maps a run of pages at each fault, and the
-// functions a compile runs first lie side by side (see CMakeLists.txt).
-void mapStartupHeap();
+// Sets the C heap up before anything is allocated: its next blocks start at a
+// huge page's boundary, and that first huge page is made at once. Its first
+// `lent` bytes are returned as one block, for the objects the caller carves
+// itself: a small compile's C heap and objects then share that one huge page.
+// Null where the kernel or the heap could not do it (the pages then fault in
+// as before). The program's own code and constants are left to fault in: the
+// kernel maps a run of pages at each fault, and the functions a compile runs
+// first lie side by side (see CMakeLists.txt).
+void* mapStartupHeap(size_t lent);
 
 // Address space and data may both be limited, and what is mapped counts
 // against each: the compile's stack and the C heap's growth steps each take
