@@ -12,6 +12,8 @@ constexpr uint32_t kBufferSize = 1u << 16;
 // A piece this large saves little by waiting in the buffer: its copy costs
 // about what the write it spares, and touches the buffer's pages.
 constexpr uint32_t kDirectBytes = kBufferSize / 4;
+// The smallest output whose room is set aside (see expectSize).
+constexpr uint64_t kRoomAsideBytes = uint64_t{16} << 20;
 
 }  // namespace
 
@@ -105,7 +107,7 @@ uint32_t WholeFileWriter::write(const void* source, uint32_t count) {
 
 void WholeFileWriter::expectSize(uint64_t total) {
     if (!opened_) open();
-    if (!failed_ && output_.file != nullptr) platform::fileReserve(output_.file, 0, total);
+    if (!failed_ && output_.file != nullptr && total >= kRoomAsideBytes) platform::fileReserve(output_.file, 0, total);
 }
 
 bool WholeFileWriter::writesAtPositions() {

@@ -50,8 +50,12 @@ public:
     uint64_t size() override { return written_; }
     // Hands the buffered bytes to the file.
     void flush() override { drain(); }
-    // A temporary sets its disk room aside at once: writing a large output
-    // into room already allocated costs the kernel about half as much.
+    // A temporary of a large output sets its disk room aside at once:
+    // writing into room already allocated costs the kernel about half as
+    // much. A small one is written before the kernel gives it blocks at all,
+    // and the next compile's output mostly replaces it before then; room set
+    // aside would be blocks allocated only to be freed (and, on a disk that
+    // discards freed blocks, discarded) when that happens.
     void expectSize(uint64_t total) override;
     // An opened output takes writes at positions. Those bytes are the caller's to account for: they
     // move neither `tell` nor `size`. Like `write`, they never fail on their

@@ -123,7 +123,7 @@ TEST_F(WholeFile, AFifoOrFolderIsRefusedAtOnceAndStaysAsItWas) {
 TEST_F(WholeFile, WritesAtPositionsLandBehindTheStreamedBytes) {
     WholeFileWriter file(qestl::widen(path("out").c_str()));
     ASSERT_TRUE(file.writesAtPositions());
-    file.expectSize(1 << 20);  // more than is written: the file keeps its own size
+    file.expectSize(32 << 20);  // room set aside, more than is written: the file keeps its own size
     file.write("head", 4);
     file.flush();
     // From two threads at once, past the end and out of order.
