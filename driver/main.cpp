@@ -32,16 +32,17 @@ constexpr size_t kHeapGrowthBytes = size_t{512} << 20;
 }  // namespace
 
 int main(int argc, char** argv) {
-    platform::watchStandardOutput();
     // The compilation allocates from one thread at a time: one arena, grown
     // in large steps. A thread's own arena would grow by one page-protection
     // call per 128 KiB, thousands of calls for a large program's tree.
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_TOP_PAD, static_cast<int>(platform::fitToAddressLimits(kHeapGrowthBytes)));
     // Before the first object: a small compile's objects and C heap then
-    // share one huge page, where each took one of its own.
+    // share one huge page, where each took one of its own. Standard
+    // output's buffer, made next, lies there too.
     if (void* lent = platform::mapStartupHeap(qestl::kStartupObjectBytes))
         if (!qestl::startObjectHeapIn(lent, qestl::kStartupObjectBytes)) std::free(lent);
+    platform::watchStandardOutput();
     qestl::WStringVector arguments;
     qestl::qevector<const char16_t*> pointers;
     for (int i = 0; i < argc; ++i) arguments.pushBack(qestl::widen(argv[i]));

@@ -9,13 +9,16 @@
 
 namespace {
 
+// On the heap rather than among the program's zeroed data: its 37 KB are
+// written whole by the load, and there each of its pages was a fault of its
+// own, where the heap's first pages are made at once (see main).
 Grammar* loadGrammar() {
-    static Grammar grammar;
-    if (!grammar.load(kKorvoGrammarTable)) {
-        std::fprintf(stderr, "korvo grammar table: %s\n", grammar.error().c_str());
+    auto* grammar = new Grammar;
+    if (!grammar->load(kKorvoGrammarTable)) {
+        std::fprintf(stderr, "korvo grammar table: %s\n", grammar->error().c_str());
         std::abort();
     }
-    return &grammar;
+    return grammar;
 }
 
 }  // namespace

@@ -96,9 +96,6 @@ STATE_ALLOWED = {
         "last": "a grammar's generation, unique in the process: a walk cache tells a grammar from one made "
                 "later at the same address",
     },
-    "syntax/korvo_grammar.cpp": {
-        "grammar": "the language's grammar, loaded once from the built-in table and only read",
-    },
 }
 
 
