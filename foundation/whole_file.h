@@ -52,10 +52,8 @@ public:
     void flush() override { drain(); }
     // A temporary of a large output sets its disk room aside at once:
     // writing into room already allocated costs the kernel about half as
-    // much. A small one is written before the kernel gives it blocks at all,
-    // and the next compile's output mostly replaces it before then; room set
-    // aside would be blocks allocated only to be freed (and, on a disk that
-    // discards freed blocks, discarded) when that happens.
+    // much. For a small one the call and the blocks it allocates cost more
+    // than they save, once the file replaces an older output.
     void expectSize(uint64_t total) override;
     // An opened output takes writes at positions. Those bytes are the caller's to account for: they
     // move neither `tell` nor `size`. Like `write`, they never fail on their
