@@ -275,7 +275,8 @@ std::vector<uint32_t> CatalogueWatch::writtenRecords() const {
 
 codegen::BuiltLead CatalogueWatch::builtLead() const {
     codegen::BuiltLead lead;
-    if (!linkRecords().empty()) {
+    // Each record placed for its built length needs that length.
+    if (!linkRecords().empty() && image_.linkRecordEnds.size() == image_.linkItems) {
         lead.items.count = image_.linkItems;
         lead.items.ends = image_.linkRecordEnds;
         if (codeBuilt()) {

@@ -136,11 +136,10 @@ void mapHeapAhead(size_t bytes) {
 // costs its first write a trip to the host, a huge page one for two
 // megabytes, and a small program's catalogue, parse and writer take less than
 // that of the C heap and of counted objects together. Up to the boundary, a
-// block is taken that nothing
-// writes nor frees: address space only. Beyond the first huge page a small
-// program's part keeps small pages (its blocks lie sparsely written there),
-// and beyond that again huge pages. The heap grows in steps large enough that
-// a compile seldom passes the first (see main).
+// block is taken that nothing writes nor frees: address space only. Beyond
+// the first huge page a small program's part keeps small pages (its blocks lie
+// sparsely written there), and beyond that again huge pages. The heap grows in
+// steps large enough that a compile seldom passes the first (see main).
 void* mapStartupHeap(size_t lent) {
 #if defined(MADV_POPULATE_WRITE) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
     const uintptr_t at = nextLargeBlock();
