@@ -29,6 +29,15 @@ namespace {
 // (platform/system.cpp).
 constexpr size_t kHeapGrowthBytes = size_t{512} << 20;
 
+// The compilation's objects are left to the OS: exit without destructors.
+[[noreturn]] void endProcess(int status) {
+    if (!finishStdout()) status = 1;
+#ifdef KORVO_COVERAGE
+    __gcov_dump();
+#endif
+    _exit(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,13 +58,10 @@ int main(int argc, char** argv) {
     for (const qestl::qestringW& argument : arguments) pointers.pushBack(argument.c_str());
     pointers.pushBack(nullptr);
 
-    int status = 1;
-    auto run = [&] { status = runCompiler(argc, pointers.data()); };
+    // The process ends on the compile's stack: unmapping that stack on the
+    // way back is a page-table walk and a TLB flush of its own, which the
+    // exit does for every mapping at once.
+    auto run = [&] { endProcess(runCompiler(argc, pointers.data())); };
     platform::runOnLargeStack(platform::kCompileStackBytes, run);
-    // The compilation's objects are left to the OS: exit without destructors.
-    if (!finishStdout()) status = 1;
-#ifdef KORVO_COVERAGE
-    __gcov_dump();
-#endif
-    _exit(status);
+    endProcess(1);
 }
