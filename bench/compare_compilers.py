@@ -42,9 +42,15 @@ median of the pairs' ratios. The goal's two runs:
   compare_compilers.py --bin build --programs hello
   compare_compilers.py --bin build --programs varied --sizes 10000,100000 --million --peers mcs --rounds 5
 
+With --cpu N every compiler runs on processor N alone. A virtual
+machine's processors need not be alike: on the one these figures come from,
+two of eight ran a 100k-line compile some 40% slower than the others, and a
+compile that the scheduler moved there took that much longer. On one
+processor, every compiler meets the same one.
+
 Usage: compare_compilers.py --bin BUILD_DIR [--korvo KORVO] [--sizes 10000,100000]
                             [--million] [--programs hello,repeated,varied]
-                            [--peers javac,mcs,luac] [--rounds N]
+                            [--peers javac,mcs,luac] [--rounds N] [--cpu N]
 --korvo times another korvo binary (the one of another tree) with the bench
 tools of BUILD_DIR. One run, one machine: compare the ratios, not the
 absolute figures.
@@ -293,12 +299,19 @@ def main():
     parser.add_argument("--million", action="store_true", help="also run at 1M lines")
     parser.add_argument("--programs", default=",".join(PROGRAMS))
     parser.add_argument("--peers", help="the peers to time, comma-separated (default: every one installed)")
+    parser.add_argument("--cpu", type=int, help="run every compiler on this one processor")
     parser.add_argument("--rounds", type=int, default=1,
                         help="times korvo and the peers take turns on the varied program (medians and "
                              "round-by-round ratios)")
     args = parser.parse_args()
     if args.rounds < 1:
         parser.error("--rounds must be at least 1")
+    if args.cpu is not None:
+        # Inherited by every process started from here.
+        try:
+            os.sched_setaffinity(0, {args.cpu})
+        except (OSError, ValueError) as error:
+            parser.error("--cpu %d: %s" % (args.cpu, error))
     binary = os.path.abspath(args.bin)
     sizes = [int(s) for s in args.sizes.split(",")] + ([1000000] if args.million else [])
     programs = args.programs.split(",")
