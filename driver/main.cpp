@@ -63,5 +63,5 @@ int main(int argc, char** argv) {
     // exit does for every mapping at once.
     auto run = [&] { endProcess(runCompiler(argc, pointers.data())); };
     platform::runOnLargeStack(platform::kCompileStackBytes, run);
-    endProcess(1);
+    endProcess(1);  // not reached: the work ends the process
 }
