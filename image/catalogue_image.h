@@ -106,8 +106,10 @@ inline uint32_t writeReflectedType(model::cbircode& record, qestl::ByteWriter& o
 // The records of the third list are found again through the reflection
 // table: each adds an entry of its address and its type placeholder.
 constexpr uint32_t kReflectionEntryTag = 0x5F00;
-// An entry's bytes before its type placeholder: the tag and the address.
-constexpr size_t kReflectionEntryHeadBytes = 4 + 8;
+// Where an entry's address lies, behind its tag, and its bytes before its
+// type placeholder: the tag and the address.
+constexpr size_t kReflectionEntryAddressAt = 4;
+constexpr size_t kReflectionEntryHeadBytes = kReflectionEntryAddressAt + 8;
 inline void writeReflectionEntry(model::cbircode& record, qestl::ByteWriter& out, uint64_t at) {
     out.u32le(kReflectionEntryTag);
     out.u64le(at);

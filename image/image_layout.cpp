@@ -258,10 +258,10 @@ void writeCatalogueEntry(cbircode& record, qestl::ByteWriter& aux, uint64_t at, 
         writeReflectionEntry(record, aux, at);
         return;
     }
-    aux.made(12 + built.size(), [&](uint8_t* entry) {
+    aux.made(kReflectionEntryHeadBytes + built.size(), [&](uint8_t* entry) {
         qestl::storeU32LE(entry, kReflectionEntryTag);
-        qestl::storeU64LE(entry + 4, at);
-        std::memcpy(entry + 12, built.data(), built.size());
+        qestl::storeU64LE(entry + kReflectionEntryAddressAt, at);
+        std::memcpy(entry + kReflectionEntryHeadBytes, built.data(), built.size());
     });
 }
 
@@ -511,7 +511,7 @@ private:
                         entryBytes);
             for (size_t i = first; i < end; ++i) {
                 uint8_t* const at = entries + kReflectionEntryHeadBytes * (i - first) +
-                                    (i == first ? 0 : typeEnds[i - 1] - typeBegin) + 4;
+                                    (i == first ? 0 : typeEnds[i - 1] - typeBegin) + kReflectionEntryAddressAt;
                 qestl::storeU64LE(at, qestl::loadU64LE(at) + movedAt);
             }
             expectSame(entries, entries + entryBytes, expected, 0, false);
