@@ -15,8 +15,9 @@
 #include "platform/system.h"
 #include "platform/standard_output.h"
 
-#ifdef KORVO_COVERAGE
-// gcov's own dump runs at exit, which _exit skips.
+#ifdef KORVO_DUMP_COUNTERS
+// gcov's own dump runs at exit, which _exit skips: a build that counts (the
+// coverage build, the release build's training compiler) dumps them here.
 extern "C" void __gcov_dump(void);
 #endif
 
@@ -32,7 +33,7 @@ constexpr size_t kHeapGrowthBytes = size_t{512} << 20;
 // The compilation's objects are left to the OS: exit without destructors.
 [[noreturn]] void endProcess(int status) {
     if (!finishStdout()) status = 1;
-#ifdef KORVO_COVERAGE
+#ifdef KORVO_DUMP_COUNTERS
     __gcov_dump();
 #endif
     _exit(status);

@@ -4,7 +4,6 @@
 // went.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 
 #include "foundation/live_registry.h"
@@ -84,19 +83,6 @@ bool LiveNodeRegistry::erase(const refableAstBase* node) { return node != nullpt
 bool LiveNodeRegistry::contains(const refableAstBase* node) { return gLiveNodes.contains(keyOf(node)); }
 
 size_t LiveNodeRegistry::count() { return gLiveNodes.size(); }
-
-// A program that links the parsing engine but defines no node type (the
-// grammar tool) never makes a node; the node type's own definitions replace
-// these wherever there is one.
-__attribute__((weak)) refableAstBase* dropNextNodeReference(refableAstBase*, uint64_t&, bool&) {
-    std::fprintf(stderr, "a syntax node released without a node type\n");
-    std::abort();
-}
-
-__attribute__((weak)) void destroyNodeObject(refableAstBase*) {
-    std::fprintf(stderr, "a syntax node released without a node type\n");
-    std::abort();
-}
 
 // Nodes being taken apart, innermost last. One stack serves every release: a
 // release started from inside another (an owner letting go of nodes of its
