@@ -74,8 +74,12 @@ def main():
         listing.write(HEADER)
         for name in sorted(sections):
             # Static constructors and main are emitted as start-up code.
-            startup = name == "main" or name.startswith("_GLOBAL__sub_I_")
-            listing.write(".text.%s%s\n" % ("startup." if startup else "", name))
+            if name == "main" or name.startswith("_GLOBAL__sub_I_"):
+                listing.write(".text.startup.%s\n" % name)
+                continue
+            # A profiled build names the section of a function its training
+            # ran often .text.hot.NAME: each name is listed both ways.
+            listing.write(".text.%s\n.text.hot.%s\n" % (name, name))
     print("%d functions written to %s" % (len(sections), args.out))
 
 
