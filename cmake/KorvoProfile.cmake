@@ -4,10 +4,11 @@
 # builds it with gcov's counters (-fprofile-generate), and
 # cmake/profile_training.py runs that counting compiler over hello world, the
 # bench's varied program and every .k under examples/ and tests/. The release
-# tree then compiles its objects by those counts (-fprofile-use): the paths
-# taken lie straight and together, the code a small compile runs takes fewer
-# pages, and code no run reached is kept small. What the compiler writes is
-# the same either way; only its speed differs.
+# tree then compiles its objects by those counts (-fprofile-use) and links
+# them as one program (-flto): the paths taken lie straight and together,
+# calls the training made hot are inlined across files, the code a small
+# compile runs takes fewer pages, and code no run reached is kept small.
+# What the compiler writes is the same either way; only its speed differs.
 #
 # Both trees name a profile by the object's path inside their own tree
 # (-fprofile-prefix-path), so the counts of an object of the one serve the
@@ -17,7 +18,7 @@
 # Every object of the release tree depends on a stamp the training writes
 # when it ran again, which it does when the counting compiler changed: a
 # change to any source compiles the release tree whole. -DKORVO_PGO=OFF
-# builds it once, without a profile.
+# builds it once, without a profile, file by file.
 option(KORVO_PGO "Release builds: compile korvo by the counts of a training run of itself" ON)
 # "generate" only in the counting tree, which the release tree configures.
 set(KORVO_PROFILE_STAGE "" CACHE STRING "Internal: generate in the counting tree of a profiled build")
@@ -56,6 +57,8 @@ function(korvo_profile_targets)
   endif()
 
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT whole_program LANGUAGES CXX)
   include(ExternalProject)
   set(stamp ${korvo_profile_tree}/counts.stamp)
   ExternalProject_Add(korvo_profile_training
@@ -88,12 +91,23 @@ function(korvo_profile_targets)
         set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -Wno-coverage-mismatch)
       endif()
     endforeach()
+    # The profile's inlining and value profiling (a copy sized by its
+    # commonest length) lay out paths that GCC 12's flow-dependent checks
+    # misread, on objects with trailing data; every other build runs them.
+    set(unchecked -Wno-array-bounds -Wno-stringop-overflow)
     # The counting tree's main() differs from this one (it writes the
     # counts out): compiled as without them.
     if(NOT target STREQUAL "korvo")
       target_compile_options(${target} PRIVATE -fprofile-use=${korvo_profile_tree}/counts ${korvo_profile_paths}
-                             -Wno-missing-profile
-                             -Wno-array-bounds -Wno-stringop-overflow)
+                             -Wno-missing-profile ${unchecked})
+    endif()
+    if(whole_program)
+      set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
+      # Code is generated at the link: a section for each function (the
+      # start-up order places them) and the same checks are the link's.
+      if(type STREQUAL "EXECUTABLE")
+        target_link_options(${target} PRIVATE -ffunction-sections ${unchecked})
+      endif()
     endif()
   endforeach()
 endfunction()
