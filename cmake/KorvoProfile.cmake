@@ -2,8 +2,9 @@
 #
 # The compiler is built twice. A tree of its own, <build>/profile-training,
 # builds it with gcov's counters (-fprofile-generate), and
-# cmake/profile_training.py runs that counting compiler over hello world, the
-# bench's varied program and every .k under examples/ and tests/. The release
+# cmake/profile_training.py runs that counting compiler over a program of the
+# bench's varied generator (of a seed the bench does not time) and every .k
+# under examples/ and tests/, hello world among them. The release
 # tree then compiles its objects by those counts (-fprofile-use) and links
 # them as one program (-flto): the paths taken lie straight and together,
 # calls the training made hot are inlined across files, the code a small
@@ -16,8 +17,8 @@
 # counts and is compiled as without them.
 #
 # Every object of the release tree depends on a stamp the training writes
-# when it ran again, which it does when the counting compiler changed: a
-# change to any source compiles the release tree whole. -DKORVO_PGO=OFF
+# when it ran again, which it does when the counting compiler or the script
+# changed: a change to any source compiles the release tree whole. -DKORVO_PGO=OFF
 # builds it once, without a profile, file by file.
 option(KORVO_PGO "Release builds: compile korvo by the counts of a training run of itself" ON)
 # "generate" only in the counting tree, which the release tree configures.

@@ -4,8 +4,9 @@ set, so that the release tree can compile every object by those counts (see
 cmake/KorvoProfile.cmake).
 
 The training set is what users run and what the compiler is measured on:
-hello world, the bench's varied program (bench/varied_program.py) and every
-.k under examples/ and tests/, each in the output modes (an image, a static
+a program of the bench's varied generator (bench/varied_program.py, of
+another seed than the one the bench times) and every .k under examples/ and
+tests/, hello world among them, each in the output modes (an image, a static
 and a shared link library, native sources, a compressed image and an
 executable where the runtime stubs are built). A source that does not
 compile trains the diagnostics; what a run prints and returns is not looked
@@ -88,7 +89,6 @@ def main():
     varied.write_text(varied_program.generate(VARIED_LINES, VARIED_SEED)["korvo"])
 
     runs = [(varied, mode) for mode in MODES]
-    runs += [(ROOT / "examples" / "hello.k", mode) for mode in EXAMPLE_MODES]
     runs += [(source, mode) for source in sorted((ROOT / "examples").rglob("*.k")) for mode in EXAMPLE_MODES]
     runs += [(source, mode) for source in sorted((ROOT / "tests").rglob("*.k")) for mode in MODES]
     with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
