@@ -17,9 +17,9 @@
 # counts and is compiled as without them.
 #
 # Every object of the release tree depends on a stamp the training writes
-# when it ran again, which it does when the counting compiler or the script
-# changed: a change to any source compiles the release tree whole. -DKORVO_PGO=OFF
-# builds it once, without a profile, file by file.
+# when it ran again, which it does when the counting compiler, the script or
+# its program generator changed: a change to any source compiles the release
+# tree whole. -DKORVO_PGO=OFF builds it once, without a profile, file by file.
 option(KORVO_PGO "Release builds: compile korvo by the counts of a training run of itself" ON)
 # "generate" only in the counting tree, which the release tree configures.
 set(KORVO_PROFILE_STAGE "" CACHE STRING "Internal: generate in the counting tree of a profiled build")
@@ -76,6 +76,10 @@ function(korvo_profile_targets)
     BUILD_BYPRODUCTS ${stamp}
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
+  # The profile's inlining and value profiling (a copy sized by its
+  # commonest length) lay out paths that GCC 12's flow-dependent checks
+  # misread, on objects with trailing data; every other build runs them.
+  set(unchecked -Wno-array-bounds -Wno-stringop-overflow)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(NOT (type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "EXECUTABLE") OR target STREQUAL "korvo_profile_training")
@@ -88,14 +92,11 @@ function(korvo_profile_targets)
     # which the line checksum of each of its functions includes: the counts
     # match them otherwise, and serve as they are.
     foreach(source IN LISTS sources)
-      if(source MATCHES "^${CMAKE_BINARY_DIR}/")
+      string(FIND "${source}" "${CMAKE_BINARY_DIR}/" at)
+      if(at EQUAL 0)
         set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -Wno-coverage-mismatch)
       endif()
     endforeach()
-    # The profile's inlining and value profiling (a copy sized by its
-    # commonest length) lay out paths that GCC 12's flow-dependent checks
-    # misread, on objects with trailing data; every other build runs them.
-    set(unchecked -Wno-array-bounds -Wno-stringop-overflow)
     # The counting tree's main() differs from this one (it writes the
     # counts out): compiled as without them.
     if(NOT target STREQUAL "korvo")

@@ -14,9 +14,9 @@ at.
 
 The counts are those of the current counting compiler alone: its earlier
 counts and those the build's tools left while it was built are removed
-first. A compiler and training script already trained on leave the counts and
-the stamp as they are, so that a build with nothing changed compiles nothing
-again.
+first. A compiler, training script and program generator already trained on
+leave the counts and the stamp as they are, so that a build with nothing
+changed compiles nothing again.
 
 Usage: profile_training.py --korvo KORVO --counts DIR --stamp FILE
 """
@@ -52,8 +52,9 @@ def digest(*paths):
     return hashed.hexdigest()
 
 
-def compile_once(korvo, source, mode, work):
-    output = work / "out"
+def compile_once(korvo, source, mode, place):
+    place.mkdir()
+    output = place / "out"
     try:
         subprocess.run([korvo, *mode, str(source), "-o", str(output)], cwd=source.parent, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=RUN_SECONDS)
@@ -75,7 +76,8 @@ def main():
     counts = pathlib.Path(args.counts)
     stamp = pathlib.Path(args.stamp)
     trained = counts.parent / "trained-on"
-    key = digest(korvo, __file__)
+    # The counting compiler, this script and the generator of its program.
+    key = digest(korvo, __file__, varied_program.__file__)
     if stamp.exists() and trained.exists() and trained.read_text() == key:
         return
 
@@ -92,11 +94,7 @@ def main():
     runs += [(source, mode) for source in sorted((ROOT / "examples").rglob("*.k")) for mode in EXAMPLE_MODES]
     runs += [(source, mode) for source in sorted((ROOT / "tests").rglob("*.k")) for mode in MODES]
     with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
-        places = [work / str(n) for n in range(len(runs))]
-        for place in places:
-            place.mkdir()
-        list(pool.map(lambda run: compile_once(korvo, run[0], run[1], run[2]),
-                      [(source, mode, place) for (source, mode), place in zip(runs, places)]))
+        list(pool.map(lambda n: compile_once(korvo, *runs[n], work / str(n)), range(len(runs))))
     shutil.rmtree(work)
     if not any(counts.rglob("*.gcda")):
         sys.exit("profile_training.py: the counting compiler wrote no counts to %s" % counts)

@@ -10,12 +10,17 @@
 
 #include "syntax/node_handle.h"
 
-__attribute__((weak)) refableAstBase* dropNextNodeReference(refableAstBase*, uint64_t&, bool&) {
+namespace {
+
+[[noreturn]] void releasedWithoutNodeType() {
     std::fprintf(stderr, "a syntax node released without a node type\n");
     std::abort();
 }
 
-__attribute__((weak)) void destroyNodeObject(refableAstBase*) {
-    std::fprintf(stderr, "a syntax node released without a node type\n");
-    std::abort();
+}  // namespace
+
+__attribute__((weak)) refableAstBase* dropNextNodeReference(refableAstBase*, uint64_t&, bool&) {
+    releasedWithoutNodeType();
 }
+
+__attribute__((weak)) void destroyNodeObject(refableAstBase*) { releasedWithoutNodeType(); }
